@@ -1,0 +1,57 @@
+# The two commands a newcomer needs: `make run` and `make test`. Each installs
+# what is missing, builds what changed and runs.
+
+SHELL := /bin/bash
+BUILD := build
+NATIVE := $(BUILD)/native
+WIN := $(BUILD)/win
+BENCH := $(BUILD)/bench
+FUZZ := $(BUILD)/fuzz
+JOBS ?= $(shell nproc)
+TOOLCHAIN := cmake/mingw-w64-x86_64.cmake
+
+.PHONY: all setup native win test test-native test-win run bench fuzz format clean
+
+all: native win
+
+setup:
+	@tools/setup.sh
+
+# Native: the portable core with AddressSanitizer and UBSan, its tests, rovik and the tools.
+native: setup
+	@[ -f $(NATIVE)/CMakeCache.txt ] || cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Debug -DROVIK_SANITIZE=ON
+	cmake --build $(NATIVE) -j$(JOBS)
+
+# Windows: the manager exe and the Windows tests, cross-compiled.
+win: setup
+	@[ -f $(WIN)/CMakeCache.txt ] || cmake -S . -B $(WIN) -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WIN) -j$(JOBS)
+
+test-native: native
+	ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS)
+
+test-win: win
+	ctest --test-dir $(WIN) --output-on-failure
+
+test: native win
+	ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS)
+	ctest --test-dir $(WIN) --output-on-failure
+
+run: win native
+	tools/run-manager.sh $(WIN) $(NATIVE)
+
+bench: setup
+	@[ -f $(BENCH)/CMakeCache.txt ] || cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DROVIK_BENCH=ON -DROVIK_TESTS=OFF
+	cmake --build $(BENCH) -j$(JOBS)
+	@[ ! -x bench/run.sh ] || bench/run.sh $(BENCH)
+
+fuzz: setup
+	@[ -f $(FUZZ)/CMakeCache.txt ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVIK_FUZZ=ON -DROVIK_TESTS=OFF
+	cmake --build $(FUZZ) -j$(JOBS)
+	@[ ! -x tests/fuzz/run.sh ] || tests/fuzz/run.sh $(FUZZ)
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,161 @@
+#include "Cli.h"
+
+#include "app/Unicode.h"
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace rovik::cli {
+
+namespace {
+
+std::vector<Command>& Registry() {
+    static std::vector<Command> commands;
+    return commands;
+}
+
+constexpr int ProgressBarWidth = 30;
+constexpr int Permille = 1000;
+
+} // namespace
+
+RegisterCommand::RegisterCommand(Command command) { Registry().push_back(std::move(command)); }
+
+const std::vector<Command>& Commands() { return Registry(); }
+
+bool Arguments::TakeFlag(const std::string& name) {
+    for (auto it = words_.begin(); it != words_.end(); ++it) {
+        if (*it == "--")
+            break;
+        if (*it == name) {
+            words_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> Arguments::TakeOption(const std::string& name) {
+    for (auto it = words_.begin(); it != words_.end(); ++it) {
+        if (*it == "--")
+            break;
+        if (*it == name) {
+            if (std::next(it) == words_.end())
+                throw UsageError("option " + name + " needs a value");
+            std::string value = *std::next(it);
+            words_.erase(it, it + 2);
+            return value;
+        }
+        if (it->rfind(name + "=", 0) == 0) {
+            std::string value = it->substr(name.size() + 1);
+            words_.erase(it);
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> Arguments::Positionals() const {
+    std::vector<std::string> out;
+    bool literal = false;
+    for (const auto& word : words_) {
+        if (!literal && word == "--") {
+            literal = true;
+            continue;
+        }
+        if (!literal && word.size() > 1 && word[0] == '-')
+            throw UsageError("unknown option " + word);
+        out.push_back(word);
+    }
+    return out;
+}
+
+void PrintLine(const std::wstring& text) {
+    const std::string utf8 = ToUtf8(text);
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+void PrintError(const std::wstring& text) {
+    std::fflush(stdout);
+    const std::string utf8 = ToUtf8(text);
+    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+std::atomic<bool> Interrupted{false};
+
+void InstallInterruptHandler() {
+    struct sigaction action{};
+    action.sa_handler = [](int) { Interrupted.store(true); };
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+ProgressBar::ProgressBar(std::wstring label)
+    : label_(std::move(label)), terminal_(::isatty(STDERR_FILENO) == 1) {}
+
+ProgressBar::~ProgressBar() { Finish(); }
+
+void ProgressBar::Update(std::uint64_t done, std::uint64_t total) {
+    if (!terminal_)
+        return;
+    const int permille =
+        total == 0 ? Permille : static_cast<int>(std::min<std::uint64_t>(done, total) * Permille / total);
+    if (permille == lastPermille_)
+        return;
+    lastPermille_ = permille;
+    const int filled = permille * ProgressBarWidth / Permille;
+    std::string bar = "\r" + ToUtf8(label_) + " [";
+    bar.append(static_cast<size_t>(filled), '#');
+    bar.append(static_cast<size_t>(ProgressBarWidth - filled), '.');
+    char percent[16];
+    std::snprintf(percent, sizeof percent, "] %3d%%", permille / 10);
+    bar += percent;
+    std::fwrite(bar.data(), 1, bar.size(), stderr);
+    std::fflush(stderr);
+    drawn_ = true;
+}
+
+void ProgressBar::Finish() {
+    if (terminal_ && drawn_) {
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        drawn_ = false;
+    }
+}
+
+std::string JsonString(const std::wstring& text) {
+    std::string out = "\"";
+    for (const unsigned char c : ToUtf8(text)) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+} // namespace rovik::cli

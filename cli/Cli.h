@@ -1,0 +1,91 @@
+#pragma once
+
+// The rovik tool's command registry and the helpers its commands share.
+// Each command lives in its own file and registers itself with RegisterCommand:
+//
+//   namespace { const rovik::cli::RegisterCommand reg{{"info", "FILE...", "...", RunInfo}}; }
+//
+// A command returns its exit status; a rovik::Exception escaping it prints the
+// message and ends with status 1, a UsageError with status 2.
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace rovik::cli {
+
+constexpr int ExitSuccess = 0;
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+// A wrong command line: the message is printed with the command's usage.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The command line after the command's name. Options are "--name" or "--name VALUE";
+// short options are written out by the commands that accept them.
+class Arguments {
+public:
+    Arguments(std::vector<std::string> words) : words_(std::move(words)) {}
+
+    // Removes and reports a flag without a value.
+    bool TakeFlag(const std::string& name);
+    // Removes and returns an option's value; UsageError when the value is missing.
+    std::optional<std::string> TakeOption(const std::string& name);
+    // What is left once the options are taken: UsageError on any leftover "--x".
+    std::vector<std::string> Positionals() const;
+
+private:
+    std::vector<std::string> words_;
+};
+
+struct Command {
+    std::string name;       // "info", or "device info" for a sub-command
+    std::string usage;      // arguments after the name, "FILE... [--json]"
+    std::string summary;    // one line for --help
+    int (*run)(Arguments& args);
+};
+
+class RegisterCommand {
+public:
+    explicit RegisterCommand(Command command);
+};
+
+const std::vector<Command>& Commands();
+
+// Output in UTF-8 whatever the locale.
+void PrintLine(const std::wstring& text);
+void PrintError(const std::wstring& text);
+
+// Set by Ctrl+C (SIGINT) once InstallInterruptHandler has run.
+extern std::atomic<bool> Interrupted;
+void InstallInterruptHandler();
+
+// A one-line progress bar on stderr, drawn only when stderr is a terminal.
+class ProgressBar {
+public:
+    explicit ProgressBar(std::wstring label);
+    ~ProgressBar();
+    ProgressBar(const ProgressBar&) = delete;
+    ProgressBar& operator=(const ProgressBar&) = delete;
+
+    void Update(std::uint64_t done, std::uint64_t total);
+    // Clears the line.
+    void Finish();
+
+private:
+    std::wstring label_;
+    bool terminal_;
+    int lastPermille_ = -1;
+    bool drawn_ = false;
+};
+
+// JSON text helpers for --json output.
+std::string JsonString(const std::wstring& text);
+
+} // namespace rovik::cli
