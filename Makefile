@@ -24,7 +24,7 @@ native: setup
 
 # Windows: the manager exe and the Windows tests, cross-compiled.
 win: setup
-	@[ -f $(WIN)/CMakeCache.txt ] || cmake -S . -B $(WIN) -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release
+	@[ -f $(WIN)/CMakeCache.txt ] || cmake -S . -B $(WIN) -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release -DROVIK_NATIVE_DIR=$(abspath $(NATIVE))
 	cmake --build $(WIN) -j$(JOBS)
 
 test-native: native
