@@ -1,0 +1,14 @@
+#!/bin/bash
+# Runs every bench/<name>.sh script with the release build tree as its argument.
+# Each script prints its own measurement and ratio; scratch files go to
+# $BENCH_TMP (default: the build tree's bench-data folder).
+set -euo pipefail
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+export BENCH_TMP=${BENCH_TMP:-$build/bench-data}
+mkdir -p "$BENCH_TMP"
+for script in "$here"/*.sh; do
+    [ "$(basename "$script")" = run.sh ] && continue
+    echo "== $(basename "$script" .sh)"
+    bash "$script" "$build"
+done
