@@ -1,0 +1,83 @@
+#include "crypto/CryptService.h"
+
+#include "app/BinaryFile.h"
+#include "app/Errors.h"
+
+#include <cstring>
+#include <utility>
+
+namespace rovik {
+
+ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
+    : data_(std::move(other.data_)), length_(std::exchange(other.length_, 0)) {}
+
+ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
+    if (this != &other) {
+        Free();
+        data_ = std::move(other.data_);
+        length_ = std::exchange(other.length_, 0);
+    }
+    return *this;
+}
+
+void ByteBuffer::SetLength(std::uint32_t length) {
+    Free();
+    if (length != 0)
+        data_ = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+    length_ = length;
+}
+
+bool ByteBuffer::operator==(const ByteBuffer& other) const {
+    return length_ == other.length_ &&
+           (length_ == 0 || std::memcmp(data_.get(), other.data_.get(), length_) == 0);
+}
+
+void ByteBuffer::Free() noexcept {
+    if (data_)
+        WipeMemory(data_.get(), length_);
+    data_.reset();
+    length_ = 0;
+}
+
+void WipeMemory(void* data, std::size_t size) noexcept {
+    volatile auto* p = static_cast<volatile std::uint8_t*>(data);
+    for (std::size_t i = 0; i < size; ++i)
+        p[i] = 0;
+}
+
+void WipeText(std::wstring& text) noexcept {
+    WipeMemory(text.data(), text.capacity() * sizeof(wchar_t));
+    text.clear();
+}
+
+ByteBuffer ReadBlobFile(const std::wstring& path) {
+    BinaryFile file(path, FileAccess::ReadExisting);
+    const std::int64_t size = file.Size64();
+    if (size < MinBlobFileSize || size > MaxBlobFileSize)
+        throw FormattedException(L"%ls\nНеправильный размер файла.", path.c_str());
+    ByteBuffer contents(static_cast<std::uint32_t>(size));
+    file.ReadExact(contents.Data(), contents.Length());
+    return contents;
+}
+
+void WriteBlobFile(const std::wstring& path, const ByteBuffer& blob) {
+    BinaryFile file(path, FileAccess::CreateAlways);
+    file.WriteExact(blob.Data(), blob.Length());
+}
+
+bool HashFile(CryptHash& hash, BinaryFile& file,
+              const std::function<bool(std::uint64_t hashed)>& onBlock) {
+    std::uint8_t block[HashBlockSize];
+    std::uint64_t hashed = 0;
+    for (;;) {
+        const std::uint32_t count = file.Read(block, HashBlockSize);
+        if (count == 0)
+            return true;
+        hash.HashData(block, count);
+        hashed += count;
+        if (onBlock && !onBlock(hashed))
+            return false;
+    }
+}
+
+} // namespace rovik

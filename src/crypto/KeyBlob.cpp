@@ -1,0 +1,99 @@
+#include "crypto/KeyBlob.h"
+
+#include <cwchar>
+#include <vector>
+
+namespace rovik::keyblob {
+
+namespace {
+
+constexpr std::uint32_t MagicOffset = 8;
+constexpr std::uint32_t BitLengthOffset = 12;
+constexpr std::uint32_t BitsPerByte = 8;
+// A private key holds the modulus and the private exponent at full length and
+// five numbers (p, q, dp, dq, qinv) at half length: 9/16 byte per modulus bit.
+constexpr std::uint32_t PrivatePartsSixteenths = 9;
+constexpr std::uint32_t HalfByteBits = 16;
+// Keys outside these lengths are no keys this program makes or reads.
+constexpr std::uint32_t MinKeyBits = 384;
+constexpr std::uint32_t MaxKeyBits = 16384;
+
+std::uint32_t Le32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+bool ValidBitLength(std::uint32_t bits, std::uint32_t multiple) {
+    return bits >= MinKeyBits && bits <= MaxKeyBits && bits % multiple == 0;
+}
+
+} // namespace
+
+bool ReadHeader(const ByteBuffer& blob, RsaBlobHeader& header) {
+    if (blob.Length() < RsaHeaderSize)
+        return false;
+    const std::uint8_t* p = blob.Data();
+    header.type = p[0];
+    header.version = p[1];
+    header.keyAlgorithm = Le32(p + KeyAlgorithmOffset);
+    header.magic = Le32(p + MagicOffset);
+    header.bitLength = Le32(p + BitLengthOffset);
+    return true;
+}
+
+bool IsPrivateSignatureKey(const ByteBuffer& blob) {
+    RsaBlobHeader h;
+    return ReadHeader(blob, h) && h.type == PrivateKeyBlobType && h.version == BlobVersion &&
+           h.keyAlgorithm == SignatureKeyAlgorithm && h.magic == PrivateKeyMagic &&
+           ValidBitLength(h.bitLength, HalfByteBits) &&
+           blob.Length() == RsaHeaderSize + h.bitLength / HalfByteBits * PrivatePartsSixteenths;
+}
+
+bool IsPublicKey(const ByteBuffer& blob) {
+    RsaBlobHeader h;
+    return ReadHeader(blob, h) && h.type == PublicKeyBlobType && h.version == BlobVersion &&
+           (h.keyAlgorithm == SignatureKeyAlgorithm || h.keyAlgorithm == ExchangeKeyAlgorithm) &&
+           h.magic == PublicKeyMagic && ValidBitLength(h.bitLength, BitsPerByte) &&
+           blob.Length() == RsaHeaderSize + h.bitLength / BitsPerByte;
+}
+
+void SetKeyAlgorithm(ByteBuffer& blob, std::uint32_t algorithm) {
+    if (blob.Length() < BlobHeaderSize)
+        return;
+    for (std::uint32_t i = 0; i < 4; ++i)
+        blob.Data()[KeyAlgorithmOffset + i] = static_cast<std::uint8_t>(algorithm >> (8 * i));
+}
+
+ByteBuffer Utf16LeBytes(const wchar_t* text) {
+    constexpr std::uint32_t BmpLimit = 0x10000;
+    constexpr std::uint32_t HighSurrogate = 0xD800;
+    constexpr std::uint32_t LowSurrogate = 0xDC00;
+    constexpr std::uint32_t SurrogateBits = 10;
+    constexpr std::uint32_t SurrogateMask = 0x3FF;
+
+    const std::size_t length = text == nullptr ? 0 : std::wcslen(text);
+    // Room for the worst case (every character a surrogate pair); the length is
+    // then set to what was written by copying into an exact buffer.
+    ByteBuffer wide(static_cast<std::uint32_t>(length * 4));
+    std::uint32_t used = 0;
+    auto put = [&](std::uint32_t unit) {
+        wide.Data()[used++] = static_cast<std::uint8_t>(unit);
+        wide.Data()[used++] = static_cast<std::uint8_t>(unit >> 8);
+    };
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<std::uint32_t>(text[i]);
+        if (sizeof(wchar_t) > 2 && c >= BmpLimit) {
+            const std::uint32_t v = c - BmpLimit;
+            put(HighSurrogate | (v >> SurrogateBits));
+            put(LowSurrogate | (v & SurrogateMask));
+        } else {
+            put(c);
+        }
+    }
+    ByteBuffer exact(used);
+    for (std::uint32_t i = 0; i < used; ++i)
+        exact.Data()[i] = wide.Data()[i];
+    return exact;
+}
+
+} // namespace rovik::keyblob
