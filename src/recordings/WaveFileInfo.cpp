@@ -1,0 +1,113 @@
+#include "recordings/WaveFileInfo.h"
+
+#include "app/BinaryFile.h"
+#include "app/Errors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace rovik {
+
+namespace {
+
+constexpr const wchar_t* UnknownFormatText = L"%ls\nНеизвестный формат файла.";
+constexpr const wchar_t* NoAudioText = L"%ls\nФайл не содержит аудио данных.";
+
+constexpr std::uint32_t MillisecondsPerSecond = 1000;
+constexpr std::uint32_t MaxChannels = 2;
+
+[[noreturn]] void ThrowUnknownFormat(const std::wstring& path) {
+    throw FormattedException(UnknownFormatText, path.c_str());
+}
+
+std::uint32_t ReadUint32(BinaryFile& file) {
+    std::uint8_t bytes[4];
+    file.ReadExact(bytes, sizeof bytes);
+    return LoadLe32(bytes);
+}
+
+} // namespace
+
+bool IsDecodableFormat(const WaveFormat& format) {
+    bool widthAccepted = false;
+    switch (format.formatTag) {
+    case FormatTagPcm:
+        widthAccepted = format.bitsPerSample == 8 || format.bitsPerSample == 16 ||
+                        format.bitsPerSample == 24 || format.bitsPerSample == 32;
+        break;
+    case FormatTagALaw:
+    case FormatTagMuLaw:
+        widthAccepted = format.bitsPerSample == 8;
+        break;
+    default:
+        break;
+    }
+    return widthAccepted && format.channels >= 1 && format.channels <= MaxChannels &&
+           format.blockAlign == format.channels * format.bitsPerSample / BitsPerByte &&
+           format.samplesPerSec != 0;
+}
+
+WaveFileInfo WaveFileInfo::Read(const std::wstring& path) {
+    BinaryFile file(path, FileAccess::ReadExisting);
+    WaveFileInfo info;
+    info.path = path;
+    // A WAVE file cannot address more than 4 GiB; a larger file reads as that much.
+    const std::int64_t size64 = file.Size64();
+    info.fileSize = static_cast<std::uint32_t>(
+        std::min<std::int64_t>(size64, std::numeric_limits<std::uint32_t>::max()));
+
+    if (ReadUint32(file) != RiffId)
+        ThrowUnknownFormat(path);
+    ReadUint32(file); // the RIFF size says nothing reliable: 0 in unfinished recordings
+    if (ReadUint32(file) != WaveId)
+        ThrowUnknownFormat(path);
+
+    // The format chunk comes first.
+    if (ReadUint32(file) != FormatChunkId)
+        ThrowUnknownFormat(path);
+    const std::uint32_t formatSize = ReadUint32(file);
+    if (formatSize < WaveFormat::Size)
+        ThrowUnknownFormat(path);
+    const std::int64_t formatBody = file.Tell64();
+    std::uint8_t formatBytes[WaveFormat::Size];
+    file.ReadExact(formatBytes, sizeof formatBytes);
+    info.format = WaveFormat::Parse(formatBytes);
+    if (!IsDecodableFormat(info.format))
+        ThrowUnknownFormat(path);
+    file.Seek64(formatBody + formatSize, SeekMethod::Begin);
+
+    // Chunks up to "data"; no pad byte follows an odd-sized chunk in these files.
+    for (;;) {
+        const std::uint32_t id = ReadUint32(file);
+        const std::uint32_t size = ReadUint32(file);
+        if (size == 0)
+            ThrowUnknownFormat(path);
+        if (id == DataChunkId) {
+            info.dataLength = size;
+            break;
+        }
+        file.Seek64(size, SeekMethod::Current);
+    }
+
+    const std::int64_t dataOffset = file.Tell64();
+    if (dataOffset > static_cast<std::int64_t>(info.fileSize))
+        throw FormattedException(NoAudioText, path.c_str());
+    info.dataOffset = static_cast<std::uint32_t>(dataOffset);
+    if (static_cast<std::uint64_t>(info.dataOffset) + info.dataLength > info.fileSize)
+        info.dataLength = info.fileSize - info.dataOffset;
+
+    info.bytesPerSample = info.format.bitsPerSample / BitsPerByte;
+    info.sampleCount = info.dataLength / info.bytesPerSample;
+    const double milliseconds =
+        std::trunc(static_cast<double>(info.dataLength) * MillisecondsPerSecond /
+                   info.format.blockAlign / info.format.samplesPerSec);
+    info.duration = milliseconds >= static_cast<double>(std::numeric_limits<std::uint32_t>::max())
+                        ? std::numeric_limits<std::uint32_t>::max()
+                        : static_cast<std::uint32_t>(milliseconds);
+    if (info.sampleCount == 0 || info.duration == 0)
+        throw FormattedException(NoAudioText, path.c_str());
+    return info;
+}
+
+} // namespace rovik
