@@ -1,0 +1,55 @@
+#pragma once
+
+// The small platform interface under RecorderLink: finding the recorder's port and
+// moving bytes over it. The Win32 build finds ports through the device installer
+// and opens them as COM files; the POSIX build finds ttyACM devices through sysfs
+// and opens them with raw termios.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rovik {
+
+// An open serial port, closed by its destructor.
+class SerialPort {
+public:
+    virtual ~SerialPort() = default;
+
+    // Total time-outs for every following read and write: a call waits at most
+    // this long in all, with no interval or per-byte part.
+    virtual void SetTimeouts(std::uint32_t milliseconds) = 0;
+    // Writes up to count bytes within the time-out; the number written.
+    // Throws RovikException when the system call fails.
+    virtual std::size_t Write(const std::uint8_t* bytes, std::size_t count) = 0;
+    // Reads up to count bytes within the time-out; the number read (fewer on a
+    // time-out). Throws RovikException when the system call fails.
+    virtual std::size_t Read(std::uint8_t* buffer, std::size_t count) = 0;
+
+protected:
+    SerialPort() = default;
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+};
+
+class LinkTransport {
+public:
+    virtual ~LinkTransport() = default;
+
+    // Paths of the candidate ports, in the system's order; empty when none or
+    // when the system cannot be asked.
+    virtual std::vector<std::wstring> FindPorts() = 0;
+    // Opens a port for exclusive reading and writing; null when it cannot be opened.
+    virtual std::unique_ptr<SerialPort> OpenPort(const std::wstring& path) = 0;
+};
+
+// The platform's own discovery of the recorder's interface 0.
+std::unique_ptr<LinkTransport> SystemTransport();
+// One named port instead of discovery (rovik's --port, tests).
+std::unique_ptr<LinkTransport> NamedPortTransport(std::wstring path);
+// Opens a port of the platform by path; null when it cannot be opened.
+std::unique_ptr<SerialPort> OpenSystemPort(const std::wstring& path);
+
+} // namespace rovik
