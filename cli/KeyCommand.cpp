@@ -1,0 +1,205 @@
+// rovik key export-public OUT | export-private OUT | import-private IN: the user's
+// signature key pair in and out as key files. Passwords are asked on the terminal
+// without echo, or read from --password-file F (its one line, without the line
+// end), and wiped from memory after use.
+
+#include "Cli.h"
+
+#include "app/BinaryFile.h"
+#include "app/Errors.h"
+#include "app/Unicode.h"
+#include "crypto/CryptService.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace rovik::cli {
+
+namespace {
+
+constexpr const wchar_t* PasswordPrompt = L"Пароль: ";
+constexpr const wchar_t* ConfirmPrompt = L"Подтвеждение пароля: ";
+constexpr const wchar_t* MismatchText =
+    L"Набранные пароли не совпадают. Наберите в обоих полях один и тот же пароль.";
+// A password file is one line; anything longer is no password file.
+constexpr std::uint32_t MaxPasswordFileSize = 4096;
+
+// A password that is wiped when it goes.
+class Password {
+public:
+    Password() = default;
+    ~Password() { WipeText(text_); }
+    Password(const Password&) = delete;
+    Password& operator=(const Password&) = delete;
+    std::wstring& Text() { return text_; }
+    const wchar_t* CStr() const { return text_.c_str(); }
+    bool operator==(const Password& other) const { return text_ == other.text_; }
+
+private:
+    std::wstring text_;
+};
+
+// Bytes that are wiped when they go.
+class SecretBytes {
+public:
+    ~SecretBytes() { WipeMemory(bytes_.data(), bytes_.capacity()); }
+    std::string& Bytes() { return bytes_; }
+
+private:
+    std::string bytes_;
+};
+
+void TakeLine(SecretBytes& raw, Password& password) {
+    std::string& bytes = raw.Bytes();
+    if (!bytes.empty() && bytes.back() == '\n')
+        bytes.pop_back();
+    if (!bytes.empty() && bytes.back() == '\r')
+        bytes.pop_back();
+    password.Text() = FromUtf8(bytes);
+}
+
+void ReadPasswordFile(const std::string& name, Password& password) {
+    const std::wstring path = FromUtf8(name);
+    BinaryFile file(path, FileAccess::ReadExisting);
+    const std::int64_t size = file.Size64();
+    if (size > MaxPasswordFileSize)
+        throw FormattedException(L"%ls\nНеправильный размер файла.", path.c_str());
+    SecretBytes raw;
+    raw.Bytes().resize(static_cast<size_t>(size));
+    file.ReadExact(raw.Bytes().data(), static_cast<std::uint32_t>(size));
+    TakeLine(raw, password);
+}
+
+// The controlling terminal with echo off for as long as this lives.
+class SilentTerminal {
+public:
+    SilentTerminal() : fd_(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY)) {
+        if (fd_ < 0 || ::tcgetattr(fd_, &saved_) != 0)
+            throw UsageError("no terminal to ask the password on: give --password-file FILE");
+        termios silent = saved_;
+        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        silent.c_lflag |= ECHONL;
+        ::tcsetattr(fd_, TCSAFLUSH, &silent);
+    }
+    ~SilentTerminal() {
+        if (fd_ >= 0) {
+            ::tcsetattr(fd_, TCSAFLUSH, &saved_);
+            ::close(fd_);
+        }
+    }
+    SilentTerminal(const SilentTerminal&) = delete;
+    SilentTerminal& operator=(const SilentTerminal&) = delete;
+
+    void Ask(const wchar_t* prompt, Password& password) {
+        const std::string text = ToUtf8(prompt);
+        if (::write(fd_, text.data(), text.size()) < 0)
+            throw FileException(FileOperation::Write, L"/dev/tty");
+        SecretBytes raw;
+        for (char c;;) {
+            const ssize_t n = ::read(fd_, &c, 1);
+            if (n < 0 && errno == EINTR && !Interrupted.load())
+                continue;
+            if (n < 0)
+                throw FileException(FileOperation::Read, L"/dev/tty");
+            if (n == 0 || c == '\n')
+                break;
+            raw.Bytes().push_back(c);
+        }
+        if (Interrupted.load())
+            throw TextException(L"Прервано.");
+        TakeLine(raw, password);
+    }
+
+private:
+    int fd_;
+    termios saved_{};
+};
+
+// The output file must not exist yet unless --force was given.
+void CheckOutput(const std::wstring& path, bool force) {
+    struct stat st {};
+    if (!force && ::stat(ToUtf8(path).c_str(), &st) == 0)
+        throw FormattedException(L"%ls\nФайл уже существует (--force заменяет его).", path.c_str());
+}
+
+std::wstring OnePath(Arguments& args) {
+    const std::vector<std::string> names = args.Positionals();
+    if (names.size() != 1)
+        throw UsageError("exactly one key file");
+    return FromUtf8(names[0]);
+}
+
+int RunExportPublic(Arguments& args) {
+    const bool force = args.TakeFlag("--force");
+    const std::wstring path = OnePath(args);
+    CheckOutput(path, force);
+    CryptProvider container = CryptProvider::OpenKeyContainer();
+    WriteBlobFile(path, ExportPublicKey(container));
+    PrintLine(L"Ключ записан в файл " + path);
+    return ExitSuccess;
+}
+
+int RunExportPrivate(Arguments& args) {
+    const bool force = args.TakeFlag("--force");
+    const std::optional<std::string> passwordFile = args.TakeOption("--password-file");
+    const std::wstring path = OnePath(args);
+    CheckOutput(path, force);
+    Password password;
+    if (passwordFile) {
+        ReadPasswordFile(*passwordFile, password);
+    } else {
+        InstallInterruptHandler();
+        SilentTerminal terminal;
+        PrintError(L"Экспортируемый закрытый ключ должен быть защищен паролем.");
+        Password confirmation;
+        terminal.Ask(PasswordPrompt, password);
+        terminal.Ask(ConfirmPrompt, confirmation);
+        if (!(password == confirmation)) {
+            PrintError(MismatchText);
+            return ExitFailure;
+        }
+    }
+    CryptProvider container = CryptProvider::OpenKeyContainer();
+    WriteBlobFile(path, ExportPrivateKey(container, password.CStr()));
+    PrintLine(L"Ключ записан в файл " + path);
+    return ExitSuccess;
+}
+
+int RunImportPrivate(Arguments& args) {
+    const std::optional<std::string> passwordFile = args.TakeOption("--password-file");
+    const std::wstring path = OnePath(args);
+    const ByteBuffer file = ReadBlobFile(path);
+    Password password;
+    if (passwordFile) {
+        ReadPasswordFile(*passwordFile, password);
+    } else {
+        InstallInterruptHandler();
+        SilentTerminal terminal;
+        PrintError(L"Экспортируемый закрытый ключ защищен паролем.");
+        PrintError(L"Внимание! Текущий закрытый ключ будет утрачен.");
+        terminal.Ask(PasswordPrompt, password);
+    }
+    CryptProvider container = CryptProvider::OpenKeyContainer();
+    ImportPrivateKey(container, file, password.CStr());
+    PrintLine(L"Закрытый ключ импортирован");
+    return ExitSuccess;
+}
+
+const RegisterCommand exportPublic{{"key export-public", "OUT.key [--force]",
+                                    "write your public key file (others check your signatures "
+                                    "with it)",
+                                    RunExportPublic}};
+const RegisterCommand exportPrivate{{"key export-private", "OUT.key [--password-file F] [--force]",
+                                     "write your key pair, protected by a password, to a file",
+                                     RunExportPrivate}};
+const RegisterCommand importPrivate{{"key import-private", "IN.key [--password-file F]",
+                                     "replace your key pair with the one of a private key file",
+                                     RunImportPrivate}};
+
+} // namespace
+
+} // namespace rovik::cli

@@ -1,0 +1,96 @@
+// rovik sign FILE...: detached signatures with the user's signature key pair,
+// written next to each file as FILE.dsg.
+
+#include "Cli.h"
+
+#include "app/BinaryFile.h"
+#include "app/Errors.h"
+#include "app/Unicode.h"
+#include "crypto/CryptService.h"
+
+#include <string>
+#include <vector>
+
+namespace rovik::cli {
+
+namespace {
+
+struct Survey {
+    std::vector<std::wstring> signable;
+    std::uint64_t totalSize = 0;
+    bool emptyFile = false;
+    bool alreadySigned = false;
+};
+
+// Every file must open before anything is signed.
+Survey SurveyFiles(const std::vector<std::string>& names) {
+    Survey survey;
+    for (const auto& name : names) {
+        const std::wstring path = FromUtf8(name);
+        BinaryFile file(path, FileAccess::ReadExisting);
+        const std::int64_t size = file.Size64();
+        if (size <= 0) {
+            survey.emptyFile = true;
+            continue;
+        }
+        survey.signable.push_back(path);
+        survey.totalSize += static_cast<std::uint64_t>(size);
+        try {
+            BinaryFile existing(SignatureFilePath(path), FileAccess::ReadExisting);
+            survey.alreadySigned = true;
+        } catch (const FileException&) {
+        }
+    }
+    return survey;
+}
+
+int RunSign(Arguments& args) {
+    const bool force = args.TakeFlag("--force");
+    const std::vector<std::string> names = args.Positionals();
+    if (names.empty())
+        throw UsageError("at least one FILE");
+
+    const Survey survey = SurveyFiles(names);
+    if (survey.alreadySigned && !force) {
+        PrintError(L"Один или несколько файлов уже подписаны.");
+        PrintError(L"rovik sign --force подписывает их заново.");
+        return ExitFailure;
+    }
+    if (survey.emptyFile)
+        PrintError(L"Пустые файлы не могут быть подписаны.");
+
+    InstallInterruptHandler();
+    CryptProvider container = CryptProvider::OpenKeyContainer();
+    ProgressBar bar(L"Подпись");
+    std::uint64_t batchDone = 0;
+    for (const auto& path : survey.signable) {
+        CryptHash hash(container);
+        BinaryFile file(path, FileAccess::ReadExisting);
+        const std::uint64_t before = batchDone;
+        const bool whole = HashFile(hash, file, [&](std::uint64_t done) {
+            batchDone = before + done;
+            bar.Update(batchDone, survey.totalSize);
+            return !Interrupted.load();
+        });
+        if (!whole) {
+            bar.Finish();
+            PrintError(L"Прервано.");
+            return ExitFailure;
+        }
+        const ByteBuffer signature = SignHash(container, hash);
+        const std::wstring signaturePath = SignatureFilePath(path);
+        WriteBlobFile(signaturePath, signature);
+        bar.Finish();
+        PrintLine(L"Цифровая подпись записана в файл " + signaturePath);
+    }
+    return survey.emptyFile ? ExitFailure : ExitSuccess;
+}
+
+const RegisterCommand reg{{"sign", "FILE... [--force]",
+                           "sign files with your key pair into FILE.dsg (--force replaces "
+                           "existing signatures)",
+                           RunSign}};
+
+} // namespace
+
+} // namespace rovik::cli

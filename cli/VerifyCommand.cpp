@@ -1,0 +1,75 @@
+// rovik verify FILE --key KEY.key [--sig FILE.dsg]: checks a file against its
+// detached signature and the signer's public key file.
+
+#include "Cli.h"
+
+#include "app/BinaryFile.h"
+#include "app/Errors.h"
+#include "app/Unicode.h"
+#include "crypto/CryptService.h"
+
+#include <string>
+#include <sys/stat.h>
+
+namespace rovik::cli {
+
+namespace {
+
+// The same check and text as the verification window's fields.
+std::wstring ExistingFile(const std::string& name) {
+    struct stat st {};
+    if (name.empty() || ::stat(name.c_str(), &st) != 0)
+        throw FormattedException(L"%ls\nНеправильное имя файла или файл не существует.",
+                                 FromUtf8(name).c_str());
+    return FromUtf8(name);
+}
+
+int RunVerify(Arguments& args) {
+    const std::optional<std::string> key = args.TakeOption("--key");
+    const std::optional<std::string> sig = args.TakeOption("--sig");
+    const std::vector<std::string> names = args.Positionals();
+    if (names.size() != 1)
+        throw UsageError("exactly one FILE");
+    if (!key)
+        throw UsageError("--key KEY.key is required");
+
+    const std::wstring path = ExistingFile(names[0]);
+    const std::wstring signaturePath = ExistingFile(sig ? *sig : names[0] + ".dsg");
+    const std::wstring keyPath = ExistingFile(*key);
+    const ByteBuffer signature = ReadBlobFile(signaturePath);
+    const ByteBuffer publicKey = ReadBlobFile(keyPath);
+
+    CryptProvider context = CryptProvider::OpenVerifyContext();
+    CryptHash hash(context);
+    BinaryFile file(path, FileAccess::ReadExisting);
+    const std::int64_t size = file.Size64();
+    if (size <= 0)
+        throw FormattedException(L"%ls\nНеправильный размер файла.", path.c_str());
+    InstallInterruptHandler();
+    bool whole = false;
+    {
+        ProgressBar bar(L"Вычисление хеш-функции");
+        whole = HashFile(hash, file, [&](std::uint64_t done) {
+            bar.Update(done, static_cast<std::uint64_t>(size));
+            return !Interrupted.load();
+        });
+    }
+    if (!whole) {
+        PrintError(L"Прервано.");
+        return ExitFailure;
+    }
+    if (VerifySignature(context, hash, signature, publicKey)) {
+        PrintLine(L"Файл подлинный.");
+        return ExitSuccess;
+    }
+    PrintLine(L"Файл был изменен.");
+    return ExitFailure;
+}
+
+const RegisterCommand reg{{"verify", "FILE --key KEY.key [--sig FILE.dsg]",
+                           "check a file against its signature (status 0: authentic, 1: changed)",
+                           RunVerify}};
+
+} // namespace
+
+} // namespace rovik::cli

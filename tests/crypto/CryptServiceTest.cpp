@@ -1,0 +1,329 @@
+#include "crypto/CryptService.h"
+#include "app/BinaryFile.h"
+#include "app/Errors.h"
+#include "app/Unicode.h"
+#include "crypto/KeyBlob.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <process.h>
+#endif
+
+using namespace rovik;
+using rovik::test::TempDir;
+
+namespace {
+
+const std::wstring PublicKeyText = L"Ошибка. Возможно, файл открытого ключа поврежден.";
+const std::wstring PrivateKeyText =
+    L"Ошибка. Возможно, введен неправильный пароль или файл закрытого ключа поврежден.";
+
+constexpr std::uint32_t KeyBytes = SignatureKeyBits / 8;
+constexpr std::uint32_t PublicBlobSize = keyblob::RsaHeaderSize + KeyBytes;
+constexpr std::uint32_t PrivateBlobSize = keyblob::RsaHeaderSize + KeyBytes * 9 / 2;
+
+ByteBuffer Bytes(const std::string& text) {
+    ByteBuffer buffer(static_cast<std::uint32_t>(text.size()));
+    if (!text.empty())
+        std::memcpy(buffer.Data(), text.data(), text.size());
+    return buffer;
+}
+
+ByteBuffer Copy(const ByteBuffer& from, std::uint32_t length) {
+    ByteBuffer buffer(length);
+    std::memcpy(buffer.Data(), from.Data(), std::min(length, from.Length()));
+    return buffer;
+}
+
+std::uint32_t Le32(const ByteBuffer& b, std::uint32_t at) {
+    return b.Data()[at] | b.Data()[at + 1] << 8 | b.Data()[at + 2] << 16 |
+           static_cast<std::uint32_t>(b.Data()[at + 3]) << 24;
+}
+
+// The message of the Exception an action must throw.
+std::wstring Failure(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return L"(no exception)";
+}
+
+// Key containers of their own for the tests, so that the user's pair is never
+// touched: a private data folder on POSIX, test container names on Windows.
+class CryptService : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+#if defined(_WIN32)
+        suffix_ = L"-" + std::to_wstring(_getpid());
+#else
+        dataHome_ = std::make_unique<TempDir>();
+        setenv("XDG_DATA_HOME", ToUtf8(dataHome_->Path()).c_str(), 1);
+#endif
+        for (const wchar_t* role : {L"Signer", L"Other", L"Target"})
+            CryptProvider::DeleteKeyContainer(Container(role).c_str());
+    }
+    static void TearDownTestSuite() {
+        for (const wchar_t* role : {L"Signer", L"Other", L"Target"})
+            CryptProvider::DeleteKeyContainer(Container(role).c_str());
+        dataHome_.reset();
+    }
+
+    static std::wstring Container(const wchar_t* role) {
+        return std::wstring(L"RovikTest") + role + suffix_;
+    }
+    static CryptProvider Open(const wchar_t* role) {
+        return CryptProvider::OpenKeyContainer(Container(role).c_str());
+    }
+    static ByteBuffer PublicKey(const wchar_t* role) {
+        CryptProvider container = Open(role);
+        return ExportPublicKey(container);
+    }
+    static ByteBuffer Sign(const wchar_t* role, const std::string& data) {
+        CryptProvider container = Open(role);
+        CryptHash hash(container);
+        hash.HashData(data.data(), static_cast<std::uint32_t>(data.size()));
+        return SignHash(container, hash);
+    }
+    static bool Verify(const std::string& data, const ByteBuffer& signature,
+                       const ByteBuffer& publicKey) {
+        CryptProvider context = CryptProvider::OpenVerifyContext();
+        CryptHash hash(context);
+        hash.HashData(data.data(), static_cast<std::uint32_t>(data.size()));
+        return VerifySignature(context, hash, signature, publicKey);
+    }
+
+private:
+    static inline std::wstring suffix_;
+    static inline std::unique_ptr<TempDir> dataHome_;
+};
+
+TEST_F(CryptService, TheFirstUseMakesTheKeyPairAndLaterUsesKeepIt) {
+    const ByteBuffer first = PublicKey(L"Signer");
+    const ByteBuffer second = PublicKey(L"Signer");
+    EXPECT_TRUE(first == second);
+
+    ASSERT_EQ(first.Length(), PublicBlobSize);
+    keyblob::RsaBlobHeader header;
+    ASSERT_TRUE(keyblob::ReadHeader(first, header));
+    EXPECT_EQ(header.type, keyblob::PublicKeyBlobType);
+    EXPECT_EQ(header.keyAlgorithm, keyblob::SignatureKeyAlgorithm);
+    EXPECT_EQ(header.magic, keyblob::PublicKeyMagic);
+    EXPECT_EQ(header.bitLength, SignatureKeyBits);
+
+    const ByteBuffer signature = Sign(L"Signer", "recording");
+    EXPECT_EQ(signature.Length(), KeyBytes);
+    EXPECT_TRUE(Verify("recording", signature, first));
+}
+
+TEST_F(CryptService, VerificationTellsChangedDataAndForeignKeys) {
+    const std::string data(3000, 'a');
+    const ByteBuffer signature = Sign(L"Signer", data);
+    const ByteBuffer own = PublicKey(L"Signer");
+    const ByteBuffer foreign = PublicKey(L"Other");
+    std::string flipped = data;
+    flipped[1500] ^= 1;
+
+    struct Case {
+        const char* what;
+        std::string data;
+        const ByteBuffer& key;
+        bool authentic;
+    };
+    const Case cases[] = {
+        {"unchanged", data, own, true},
+        {"one byte more", data + "a", own, false},
+        {"one bit flipped", flipped, own, false},
+        {"truncated", data.substr(0, 2999), own, false},
+        {"another pair's key", data, foreign, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Verify(c.data, signature, c.key), c.authentic) << c.what;
+
+    ByteBuffer damaged = Copy(signature, signature.Length());
+    damaged.Data()[0] ^= 0x80;
+    EXPECT_FALSE(Verify(data, damaged, own));
+    // A signature of a shorter key, as a 1024-bit pair makes it.
+    EXPECT_FALSE(Verify(data, Copy(signature, MinBlobFileSize), own));
+}
+
+TEST_F(CryptService, KeyFilesThatHoldNoPublicKeyAreRefused) {
+    const ByteBuffer signature = Sign(L"Signer", "data");
+    const ByteBuffer own = PublicKey(L"Signer");
+    CryptProvider signer = Open(L"Signer");
+    const ByteBuffer privateFile = ExportPrivateKey(signer, L"x");
+
+    struct Case {
+        const char* what;
+        ByteBuffer blob;
+    };
+    Case cases[] = {
+        {"text", Bytes(std::string(200, 'k'))},
+        {"a private key file", Copy(privateFile, privateFile.Length())},
+        {"a cut public key", Copy(own, own.Length() - 16)},
+        {"a public key with a longer tail", Copy(own, own.Length() + 16)},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(Failure([&] { Verify("data", signature, c.blob); }), PublicKeyText) << c.what;
+}
+
+TEST_F(CryptService, APrivateKeyMovesUnderItsPasswordOnly) {
+    CryptProvider::DeleteKeyContainer(Container(L"Target").c_str());
+    CryptProvider signer = Open(L"Signer");
+    const ByteBuffer file = ExportPrivateKey(signer, L"Пароль 1");
+    const ByteBuffer signerPublic = ExportPublicKey(signer);
+    const ByteBuffer targetPublic = PublicKey(L"Target");
+    ASSERT_FALSE(targetPublic == signerPublic);
+
+    // The file: the header in the clear, everything after it encrypted.
+    ASSERT_EQ(file.Length(), PrivateBlobSize);
+    EXPECT_EQ(file.Data()[0], keyblob::PrivateKeyBlobType);
+    EXPECT_EQ(Le32(file, keyblob::KeyAlgorithmOffset), keyblob::SignatureKeyAlgorithm);
+    EXPECT_NE(Le32(file, keyblob::BlobHeaderSize), keyblob::PrivateKeyMagic);
+
+    // Passwords are taken exactly as typed.
+    for (const wchar_t* wrong : {L"пароль 1", L"Пароль 1 ", L"Пароль", L""}) {
+        CryptProvider target = Open(L"Target");
+        EXPECT_EQ(Failure([&] { ImportPrivateKey(target, file, wrong); }), PrivateKeyText) << wrong;
+    }
+    EXPECT_TRUE(PublicKey(L"Target") == targetPublic);
+
+    {
+        CryptProvider target = Open(L"Target");
+        ImportPrivateKey(target, file, L"Пароль 1");
+    }
+    EXPECT_TRUE(PublicKey(L"Target") == signerPublic);
+    EXPECT_TRUE(Verify("after import", Sign(L"Target", "after import"), signerPublic));
+
+    // The imported pair stays exportable.
+    CryptProvider target = Open(L"Target");
+    const ByteBuffer again = ExportPrivateKey(target, L"другой");
+    EXPECT_EQ(again.Length(), PrivateBlobSize);
+}
+
+TEST_F(CryptService, TheEmptyPasswordIsAPasswordOfItsOwn) {
+    CryptProvider signer = Open(L"Signer");
+    const ByteBuffer file = ExportPrivateKey(signer, nullptr);
+    const ByteBuffer signerPublic = ExportPublicKey(signer);
+
+    CryptProvider target = Open(L"Target");
+    EXPECT_EQ(Failure([&] { ImportPrivateKey(target, file, L" "); }), PrivateKeyText);
+    ImportPrivateKey(target, file, L"");
+    EXPECT_TRUE(ExportPublicKey(target) == signerPublic);
+}
+
+TEST_F(CryptService, ImportRefusesFilesOfOtherKinds) {
+    CryptProvider signer = Open(L"Signer");
+    const ByteBuffer signerPublic = ExportPublicKey(signer);
+    const ByteBuffer valid = ExportPrivateKey(signer, L"p");
+    ByteBuffer damaged = Copy(valid, valid.Length());
+    damaged.Data()[keyblob::BlobHeaderSize + 100] ^= 0x55;
+
+    struct Case {
+        const char* what;
+        ByteBuffer blob;
+    };
+    Case cases[] = {
+        {"a public key file", Copy(signerPublic, signerPublic.Length())},
+        {"a cut private key file", Copy(valid, valid.Length() - 32)},
+        {"text", Bytes(std::string(600, 'z'))},
+        {"the header alone", Copy(valid, keyblob::BlobHeaderSize)},
+    };
+    const ByteBuffer before = PublicKey(L"Target");
+    CryptProvider target = Open(L"Target");
+    for (auto& c : cases)
+        EXPECT_EQ(Failure([&] { ImportPrivateKey(target, c.blob, L"p"); }), PrivateKeyText)
+            << c.what;
+    EXPECT_TRUE(ExportPublicKey(target) == before);
+}
+
+TEST_F(CryptService, BlobFilesAreReadWholeWithinTheSizeWindow) {
+    TempDir dir;
+    struct Case {
+        std::uint32_t size;
+        bool accepted;
+    };
+    for (const Case c :
+         {Case{0, false}, Case{127, false}, Case{128, true}, Case{4096, true}, Case{4097, false}}) {
+        std::string bytes(c.size, '\0');
+        for (std::uint32_t i = 0; i < c.size; ++i)
+            bytes[i] = static_cast<char>(i * 7);
+        const std::wstring path =
+            dir.WriteFile(L"ключ " + std::to_wstring(c.size) + L".key", bytes);
+        if (c.accepted) {
+            EXPECT_TRUE(ReadBlobFile(path) == Bytes(bytes)) << c.size;
+        } else {
+            EXPECT_EQ(Failure([&] { ReadBlobFile(path); }), path + L"\nНеправильный размер файла.")
+                << c.size;
+        }
+    }
+    const std::wstring missing = dir.File(L"нет.dsg");
+    EXPECT_EQ(
+        Failure([&] { ReadBlobFile(missing); }).rfind(L"Ошибка открытия файла \"" + missing, 0),
+        0u);
+
+    const ByteBuffer blob = Bytes(std::string(300, 'q'));
+    const std::wstring written = dir.File(L"out.dsg");
+    WriteBlobFile(written, blob);
+    WriteBlobFile(written, blob); // replaces, never appends
+    EXPECT_TRUE(ReadBlobFile(written) == blob);
+    EXPECT_EQ(SignatureFilePath(L"a.wav"), L"a.wav.dsg");
+}
+
+TEST_F(CryptService, HashFileFeedsTheWholeFileInBlocks) {
+    TempDir dir;
+    std::string data(HashBlockSize * 3 + 17, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 31 + 5);
+    const std::wstring path = dir.WriteFile(L"запись.wav", data);
+
+    CryptProvider signer = Open(L"Signer");
+    CryptHash hash(signer);
+    BinaryFile file(path, FileAccess::ReadExisting);
+    std::vector<std::uint64_t> reported;
+    EXPECT_TRUE(HashFile(hash, file, [&](std::uint64_t done) {
+        reported.push_back(done);
+        return true;
+    }));
+    const std::vector<std::uint64_t> expected = {HashBlockSize, HashBlockSize * 2,
+                                                 HashBlockSize * 3, data.size()};
+    EXPECT_EQ(reported, expected);
+    EXPECT_TRUE(Verify(data, SignHash(signer, hash), ExportPublicKey(signer)));
+
+    CryptHash stopped(signer);
+    BinaryFile again(path, FileAccess::ReadExisting);
+    int calls = 0;
+    EXPECT_FALSE(HashFile(stopped, again, [&](std::uint64_t) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(KeyBlob, PasswordsAreUtf16LittleEndian) {
+    struct Case {
+        const wchar_t* text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {nullptr, ""},
+        {L"", ""},
+        {L"Tarn4", std::string("T\0a\0r\0n\0004\0", 10)},
+        {L"Яa ", std::string("\x2F\x04"
+                             "a\0 \0",
+                             6)},
+        {L"\U0001F600", std::string("\x3D\xD8\x00\xDE", 4)},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(keyblob::Utf16LeBytes(c.text) == Bytes(c.bytes)) << c.bytes.size();
+}
+
+} // namespace
