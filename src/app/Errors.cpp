@@ -16,6 +16,8 @@ constexpr SystemErrorCode DecimalCodeLimit = 0x10000;
 // Formatting never grows a message past this many characters.
 constexpr size_t MaxFormattedLength = 1 << 20;
 
+} // namespace
+
 std::wstring FormatTextV(const wchar_t* format, va_list args) {
     std::vector<wchar_t> buffer(256);
     for (;;) {
@@ -30,8 +32,6 @@ std::wstring FormatTextV(const wchar_t* format, va_list args) {
         buffer.assign(buffer.size() * 4, L'\0');
     }
 }
-
-} // namespace
 
 std::wstring FormatText(const wchar_t* format, ...) {
     va_list args;

@@ -4,6 +4,7 @@
 // failure throws; the code that started the user's action catches Exception by
 // reference and shows it (window thread) or keeps its Describe text (worker).
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,7 @@ std::wstring SystemErrorText(SystemErrorCode code);
 
 // printf-style formatting into a wide string; %ls is a wide string on every runtime.
 std::wstring FormatText(const wchar_t* format, ...);
+std::wstring FormatTextV(const wchar_t* format, va_list args);
 
 class Exception {
 public:

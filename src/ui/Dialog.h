@@ -1,0 +1,75 @@
+#pragma once
+
+// The dialog layer: a modal dialog over a resource template whose handlers are
+// virtual member functions, with the item helpers every dialog uses to address
+// its controls by id.
+
+#include <windows.h>
+
+#include <string>
+
+namespace rovik {
+
+class Dialog {
+public:
+    explicit Dialog(int templateId) : templateId_(templateId) {}
+    virtual ~Dialog() = default;
+    Dialog(const Dialog&) = delete;
+    Dialog& operator=(const Dialog&) = delete;
+
+    // Runs the dialog modally over owner; returns the value given to EndDialog,
+    // or -1 when the dialog could not be created.
+    INT_PTR DoModal(HWND owner);
+
+    // The window while the dialog runs, else nullptr.
+    HWND Handle() const { return window_; }
+
+    // The module whose resources hold every template (the exe itself).
+    static HINSTANCE ResourceModule();
+
+protected:
+    // Handlers; each runs on the dialog's thread. A rovik::Exception escaping
+    // from one is shown in a warning box and the dialog stays open.
+
+    // Returns true to let the system give the focus to the first control.
+    virtual bool OnInitDialog() { return true; }
+    // Returns true when the command was handled. The default sends IDOK to
+    // OnOK and IDCANCEL to OnCancel.
+    virtual bool OnCommand(int id, int code, HWND control);
+    // Returns true when handled; result is the answer (DWLP_MSGRESULT).
+    virtual bool OnNotify(const NMHDR& header, LRESULT& result);
+    virtual void OnTimer(UINT_PTR timerId);
+    virtual void OnOK() { EndDialog(IDOK); }
+    virtual void OnCancel() { EndDialog(IDCANCEL); }
+    // Every other message; returns true when handled, result is the answer.
+    virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+    void EndDialog(INT_PTR result);
+
+    // Dialog item helpers.
+    HWND Item(int id) const { return GetDlgItem(window_, id); }
+    void FocusItem(int id) const;
+    void FocusItemIfNone(int id) const;
+    void ShowItem(int id, bool show) const;
+    void EnableItem(int id, bool enable) const;
+    void DisableItemIf(int id, bool disable) const { EnableItem(id, !disable); }
+    void CheckItem(int id, bool check) const;
+    bool IsItemChecked(int id) const;
+    void SetItemText(int id, const std::wstring& text) const;
+    void ClearItemText(int id) const;
+    void SetItemTextFormat(int id, const wchar_t* format, ...) const;
+    std::wstring GetItemText(int id) const;
+    RECT GetItemRect(int id) const;
+    void MoveItem(int id, int x, int y, int width, int height) const;
+    void ModifyItemStyle(int id, DWORD remove, DWORD add) const;
+    LRESULT SendItemMessage(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+
+    int templateId_;
+    HWND window_ = nullptr;
+};
+
+} // namespace rovik

@@ -1,0 +1,392 @@
+// guidriver: drives the manager's windows from a second process in the same
+// Wine prefix, for the GUI end-to-end tests and `make run`.
+//
+//   guidriver.exe --out FILE COMMAND ARGS...
+//
+// The answer goes to FILE (UTF-8), never to standard output, so that scripts
+// need not read wine's output through a pipe. Exit status 0 when the command
+// succeeded, 1 when it failed or timed out, 2 on a usage error. Windows are
+// named by their caption (top-level dialogs of class "#32770"); "@box" names
+// the message box on top (a dialog with a static text of id 0xFFFF). Every
+// wait polls every 20 ms until its time-out in milliseconds.
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <dbt.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int MessageBoxTextId = 0xFFFF;
+constexpr DWORD PollPeriod = 20;
+constexpr DWORD DefaultTimeout = 5000;
+constexpr UINT SendTimeout = 2000;
+
+std::wstring outPath;
+std::wstring answer;
+
+void Say(const std::wstring& line) {
+    answer += line;
+    answer += L"\n";
+}
+
+std::string ToUtf8(const std::wstring& text) {
+    if (text.empty()) {
+        return {};
+    }
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr,
+                                   0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size,
+                        nullptr, nullptr);
+    return out;
+}
+
+void WriteAnswer() {
+    if (outPath.empty()) {
+        return;
+    }
+    HANDLE file = CreateFileW(outPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    std::string bytes = ToUtf8(answer);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = L"";
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+std::wstring TextOf(HWND window) {
+    wchar_t buffer[4096] = L"";
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer),
+                             SMTO_ABORTIFHUNG, SendTimeout, &length)) {
+        return L"";
+    }
+    return std::wstring(buffer, length);
+}
+
+bool IsMessageBox(HWND window) {
+    return ClassOf(window) == L"#32770" && GetDlgItem(window, MessageBoxTextId) != nullptr &&
+           IsWindowVisible(window);
+}
+
+struct Search {
+    std::wstring caption;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<Search*>(data);
+    if (IsMessageBox(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<Search*>(data);
+    if (ClassOf(window) == L"#32770" && IsWindowVisible(window) &&
+        TextOf(window) == search->caption) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindNamed(const std::wstring& name) {
+    Search search;
+    search.caption = name;
+    EnumWindows(name == L"@box" ? FindBox : FindDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+template <typename Condition> bool WaitFor(DWORD timeout, Condition condition) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (GetTickCount() - start >= timeout) {
+            return false;
+        }
+        Sleep(PollPeriod);
+    }
+}
+
+HWND WaitWindow(const std::wstring& name, DWORD timeout) {
+    HWND window = nullptr;
+    WaitFor(timeout, [&] { return (window = FindNamed(name)) != nullptr; });
+    return window;
+}
+
+HWND ItemOf(const std::wstring& name, int id, DWORD timeout) {
+    HWND window = WaitWindow(name, timeout);
+    if (!window) {
+        Say(L"no window " + name);
+        return nullptr;
+    }
+    HWND item = GetDlgItem(window, id);
+    if (!item) {
+        Say(L"no item " + std::to_wstring(id) + L" in " + name);
+    }
+    return item;
+}
+
+DWORD Timeout(const std::vector<std::wstring>& args, size_t index) {
+    return index < args.size() ? static_cast<DWORD>(std::wcstoul(args[index].c_str(), nullptr, 10))
+                               : DefaultTimeout;
+}
+
+int Id(const std::wstring& text) {
+    return static_cast<int>(std::wcstol(text.c_str(), nullptr, 0));
+}
+
+// Reads a SYSTEMTIME from a date and time picker of another process.
+bool ReadPicker(HWND picker, SYSTEMTIME& time) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(picker, &pid);
+    HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) {
+        return false;
+    }
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(SYSTEMTIME), MEM_COMMIT, PAGE_READWRITE);
+    bool ok = false;
+    if (remote) {
+        DWORD_PTR result = 0;
+        SIZE_T got = 0;
+        ok = SendMessageTimeoutW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(remote),
+                                 SMTO_ABORTIFHUNG, SendTimeout, &result) &&
+             result == GDT_VALID && ReadProcessMemory(process, remote, &time, sizeof(time), &got) &&
+             got == sizeof(time);
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return ok;
+}
+
+BOOL CALLBACK BroadcastDeviceChange(HWND window, LPARAM) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0, SMTO_ABORTIFHUNG,
+                        SendTimeout, &result);
+    return TRUE;
+}
+
+int Run(const std::vector<std::wstring>& args) {
+    if (args.empty()) {
+        return 2;
+    }
+    const std::wstring& command = args[0];
+    auto need = [&](size_t count) { return args.size() >= count + 1; };
+
+    if (command == L"wait-window" && need(1)) {
+        HWND window = WaitWindow(args[1], Timeout(args, 2));
+        if (window) {
+            RECT r;
+            GetWindowRect(window, &r);
+            Say(L"found");
+        }
+        return window ? 0 : 1;
+    }
+    if (command == L"wait-gone" && need(1)) {
+        return WaitFor(Timeout(args, 2), [&] { return FindNamed(args[1]) == nullptr; }) ? 0 : 1;
+    }
+    if (command == L"text" && need(2)) {
+        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+        if (!item) {
+            return 1;
+        }
+        Say(TextOf(item));
+        return 0;
+    }
+    if (command == L"caption" && need(1)) {
+        HWND window = WaitWindow(args[1], Timeout(args, 2));
+        if (!window) {
+            return 1;
+        }
+        Say(TextOf(window));
+        return 0;
+    }
+    if ((command == L"wait-text" || command == L"wait-not-text") && need(3)) {
+        bool equal = command == L"wait-text";
+        std::wstring last;
+        bool ok = WaitFor(Timeout(args, 4), [&] {
+            HWND window = FindNamed(args[1]);
+            HWND item = window ? GetDlgItem(window, Id(args[2])) : nullptr;
+            if (!item) {
+                return false;
+            }
+            last = TextOf(item);
+            return (last == args[3]) == equal;
+        });
+        Say(last);
+        return ok ? 0 : 1;
+    }
+    if ((command == L"wait-enabled" || command == L"wait-visible") && need(3)) {
+        bool wanted = args[3] == L"1";
+        bool ok = WaitFor(Timeout(args, 4), [&] {
+            HWND window = FindNamed(args[1]);
+            HWND item = window ? GetDlgItem(window, Id(args[2])) : nullptr;
+            if (!item) {
+                return false;
+            }
+            bool state = command == L"wait-enabled" ? IsWindowEnabled(item) != FALSE
+                                                    : IsWindowVisible(item) != FALSE;
+            return state == wanted;
+        });
+        return ok ? 0 : 1;
+    }
+    if (command == L"state" && need(2)) {
+        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+        if (!item) {
+            return 1;
+        }
+        Say(std::wstring(L"enabled ") + (IsWindowEnabled(item) ? L"1" : L"0"));
+        Say(std::wstring(L"visible ") + (IsWindowVisible(item) ? L"1" : L"0"));
+        return 0;
+    }
+    if (command == L"click" && need(2)) {
+        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+        if (!item) {
+            return 1;
+        }
+        // Posted: the click may open a modal window that would block a send.
+        PostMessageW(item, BM_CLICK, 0, 0);
+        return 0;
+    }
+    if (command == L"command" && need(2)) {
+        HWND window = WaitWindow(args[1], DefaultTimeout);
+        if (!window) {
+            return 1;
+        }
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(Id(args[2]), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, Id(args[2]))));
+        return 0;
+    }
+    if (command == L"settext" && need(3)) {
+        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+        if (!item) {
+            return 1;
+        }
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(item, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[3].c_str()),
+                            SMTO_ABORTIFHUNG, SendTimeout, &result);
+        return 0;
+    }
+    if (command == L"close" && need(1)) {
+        HWND window = WaitWindow(args[1], Timeout(args, 2));
+        if (!window) {
+            return 1;
+        }
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    if (command == L"progress" && need(2)) {
+        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+        if (!item) {
+            return 1;
+        }
+        DWORD_PTR position = 0;
+        DWORD_PTR colour = 0;
+        SendMessageTimeoutW(item, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, SendTimeout, &position);
+        SendMessageTimeoutW(item, PBM_GETBARCOLOR, 0, 0, SMTO_ABORTIFHUNG, SendTimeout, &colour);
+        wchar_t line[128];
+        swprintf(line, 128, L"%u %02X%02X%02X %ls", static_cast<unsigned>(position),
+                 static_cast<unsigned>(GetRValue(colour)), static_cast<unsigned>(GetGValue(colour)),
+                 static_cast<unsigned>(GetBValue(colour)), TextOf(item).c_str());
+        Say(line);
+        return 0;
+    }
+    if (command == L"picker" && need(2)) {
+        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+        SYSTEMTIME t{};
+        if (!item || !ReadPicker(item, t)) {
+            return 1;
+        }
+        wchar_t line[64];
+        swprintf(line, 64, L"%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour,
+                 t.wMinute, t.wSecond);
+        Say(line);
+        return 0;
+    }
+    if (command == L"devicechange") {
+        EnumWindows(BroadcastDeviceChange, 0);
+        return 0;
+    }
+    if (command == L"power" && need(2)) {
+        HWND window = WaitWindow(args[1], DefaultTimeout);
+        if (!window) {
+            return 1;
+        }
+        PostMessageW(window, WM_POWERBROADCAST, Id(args[2]), 0);
+        return 0;
+    }
+    if (command == L"foreground") {
+        HWND window = GetForegroundWindow();
+        Say(window ? TextOf(window) : L"");
+        return 0;
+    }
+    if (command == L"windows") {
+        // Every visible dialog's caption, one a line.
+        EnumWindows(
+            [](HWND window, LPARAM) -> BOOL {
+                if (ClassOf(window) == L"#32770" && IsWindowVisible(window)) {
+                    Say(TextOf(window));
+                }
+                return TRUE;
+            },
+            0);
+        return 0;
+    }
+    if (command == L"minimize" && need(1)) {
+        HWND window = WaitWindow(args[1], DefaultTimeout);
+        if (!window) {
+            return 1;
+        }
+        ShowWindow(window, SW_MINIMIZE);
+        return WaitFor(DefaultTimeout, [&] { return IsIconic(window) != FALSE; }) ? 0 : 1;
+    }
+    if (command == L"iconic" && need(1)) {
+        HWND window = WaitWindow(args[1], DefaultTimeout);
+        if (!window) {
+            return 1;
+        }
+        Say(IsIconic(window) ? L"1" : L"0");
+        return 0;
+    }
+    return 2;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::wstring> args;
+    for (int i = 1; i < argc; ++i) {
+        std::wstring arg = argv[i];
+        if (arg == L"--out" && i + 1 < argc) {
+            outPath = argv[++i];
+            continue;
+        }
+        args.push_back(arg);
+    }
+    int status = Run(args);
+    if (status == 2) {
+        Say(L"usage: guidriver.exe --out FILE COMMAND ARGS...");
+    }
+    WriteAnswer();
+    return status;
+}
