@@ -1,0 +1,296 @@
+#include "recordings/FileEntry.h"
+
+#include "app/Errors.h"
+
+#include <cwctype>
+
+namespace rovik {
+
+namespace {
+
+constexpr std::size_t RecordingExtensionLength = 4;
+constexpr const wchar_t* RecordingExtensions[] = {L".wav", L".rng"};
+
+// Raw stored ring starts below this cannot point past the ring header.
+constexpr std::uint32_t MinStoredRingStart = 40;
+
+constexpr std::uint16_t MaxChannels = 2;
+constexpr std::uint32_t HertzPerKilohertz = 1000;
+// Each channel's source text is built in a buffer of this many characters.
+constexpr int SourceTextCapacity = 256;
+// Large enough for every column: a name, two source texts and the separators.
+constexpr int DescribeCapacity = 1024;
+
+constexpr const wchar_t* ListSeparator = L", ";
+constexpr const wchar_t* NoSourceText = L"Нет";
+constexpr const wchar_t* KilohertzText = L"кГц";
+constexpr const wchar_t* LeftChannelText = L"Левый";
+constexpr const wchar_t* RightChannelText = L"Правый";
+
+constexpr const wchar_t* SourceNames[] = {
+    L"Внутренний микрофон", L"Внешний микрофон 1", L"Внешний микрофон 2",
+    L"Линейный вход 1",     L"Линейный вход 2",
+};
+constexpr const wchar_t* ParameterNames[] = {L"Акустопуск", L"Кольцо", L"Таймер"};
+
+constexpr const wchar_t* ColumnHeadings[EntryColumnCount] = {
+    L"Имя",          L"Размер",   L"Дата создания", L"Формат",         L"Длительность",
+    L"Время старта", L"Источник", L"Параметры",     L"Серийный номер",
+};
+
+// MS-DOS date and time fields.
+constexpr std::uint32_t DosYearBase = 1980;
+constexpr std::uint32_t DosDayMask = 0x1F;
+constexpr std::uint32_t DosMonthShift = 5;
+constexpr std::uint32_t DosMonthMask = 0x0F;
+constexpr std::uint32_t DosYearShift = 9;
+constexpr std::uint32_t DosSecondsMask = 0x1F;
+constexpr std::uint32_t DosMinuteShift = 5;
+constexpr std::uint32_t DosMinuteMask = 0x3F;
+constexpr std::uint32_t DosHourShift = 11;
+constexpr std::uint32_t MonthsPerYear = 12;
+constexpr std::uint32_t HoursPerDay = 24;
+constexpr std::uint32_t MinutesPerHour = 60;
+constexpr std::uint32_t SecondsPerMinute = 60;
+
+bool IsLeapYear(std::uint32_t year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+std::uint32_t DaysInMonth(std::uint32_t year, std::uint32_t month) {
+    constexpr std::uint32_t days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
+}
+
+bool IsFormatUsable(const WaveFormat& format) {
+    return (format.formatTag == FormatTagPcm || format.formatTag == FormatTagALaw ||
+            format.formatTag == FormatTagMuLaw) &&
+           format.channels != 0 && format.blockAlign != 0 && format.samplesPerSec != 0;
+}
+
+std::uint32_t LoadUint32(BinaryFile& file) {
+    std::uint8_t bytes[4];
+    file.ReadExact(bytes, sizeof bytes);
+    return LoadLe32(bytes);
+}
+
+template <std::size_t N>
+std::wstring JoinSetBits(std::uint32_t bits, const wchar_t* const (&names)[N]) {
+    std::wstring text;
+    for (std::size_t bit = 0; bit < N; ++bit) {
+        if ((bits & (1u << bit)) == 0)
+            continue;
+        if (!text.empty())
+            text += ListSeparator;
+        text += names[bit];
+    }
+    return text;
+}
+
+// A source text as the column builds it: in its own buffer of fixed capacity.
+std::wstring ChannelSourceText(std::uint8_t sources) {
+    wchar_t buffer[SourceTextCapacity];
+    CopyToBuffer(SourceText(sources), buffer, SourceTextCapacity);
+    return buffer;
+}
+
+std::wstring FormatColumnText(const WaveFormat& format) {
+    const wchar_t* encoding = EncodingName(format.formatTag);
+    if (encoding == nullptr || format.channels < 1 || format.channels > MaxChannels)
+        return {};
+    return FormatText(L"%ls %u %ls, %u %ls, %ls", encoding, unsigned{format.bitsPerSample},
+                      PluralForm(format.bitsPerSample, PluralUnit::Bit),
+                      format.samplesPerSec / HertzPerKilohertz, KilohertzText,
+                      format.channels == 1 ? L"моно" : L"стерео");
+}
+
+std::wstring ColumnText(const FileEntry& entry, int column) {
+    switch (column) {
+    case ColumnName:
+        return entry.name;
+    case ColumnSize: {
+        if (entry.IsDirectory())
+            return {};
+        wchar_t buffer[DescribeCapacity];
+        FormatKilobytes(entry.size, buffer, DescribeCapacity);
+        return buffer;
+    }
+    case ColumnCreated: {
+        wchar_t buffer[DescribeCapacity];
+        FormatDateTime(ToLocalFileTime(entry.creationTime), buffer, DescribeCapacity);
+        return buffer;
+    }
+    case ColumnFormat:
+        return entry.Has(FileEntry::FormatValid) ? FormatColumnText(entry.format) : std::wstring();
+    case ColumnDuration: {
+        if (!entry.Has(FileEntry::DurationKnown))
+            return {};
+        wchar_t buffer[DescribeCapacity];
+        FormatClockDuration(entry.duration, buffer, DescribeCapacity);
+        return buffer;
+    }
+    case ColumnStart: {
+        if (!entry.Has(FileEntry::MetadataPresent))
+            return {};
+        // The recorder's clock is a wall clock: shown as stored, no time-zone shift.
+        const auto start = RecordingStartTime(entry.metadata);
+        if (!start)
+            return {};
+        wchar_t buffer[DescribeCapacity];
+        FormatDateTime(*start, buffer, DescribeCapacity);
+        return buffer;
+    }
+    case ColumnSource:
+        if (!entry.Has(FileEntry::MetadataPresent | FileEntry::FormatValid))
+            return {};
+        if (entry.format.channels > 1)
+            return std::wstring(LeftChannelText) + L": " +
+                   ChannelSourceText(entry.metadata.sourceLeft) + L"; " + RightChannelText + L": " +
+                   ChannelSourceText(entry.metadata.sourceRight);
+        return ChannelSourceText(entry.metadata.sourceLeft);
+    case ColumnParameters:
+        return entry.Has(FileEntry::MetadataPresent) ? ParametersText(entry.metadata.parameters)
+                                                     : std::wstring();
+    case ColumnSerialNumber:
+        return entry.Has(FileEntry::MetadataPresent)
+                   ? FormatText(L"%u", unsigned{entry.metadata.serialNumber})
+                   : std::wstring();
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+FileEntry FileEntry::FromFound(const FoundEntry& found) {
+    FileEntry entry;
+    entry.creationTime = found.creationTime;
+    entry.size = found.size;
+    entry.attributes = found.attributes;
+    entry.name = found.name;
+    return entry;
+}
+
+bool IsRecordingName(const std::wstring& name) {
+    if (name.size() <= RecordingExtensionLength)
+        return false;
+    const std::wstring_view tail =
+        std::wstring_view(name).substr(name.size() - RecordingExtensionLength);
+    for (const wchar_t* extension : RecordingExtensions) {
+        bool equal = true;
+        for (std::size_t i = 0; i < RecordingExtensionLength && equal; ++i)
+            equal =
+                std::towlower(static_cast<wint_t>(tail[i])) == static_cast<wint_t>(extension[i]);
+        if (equal)
+            return true;
+    }
+    return false;
+}
+
+void ReadEntryInfo(FileEntry& entry, const std::wstring& directory) noexcept {
+    if (entry.IsDirectory() || !IsRecordingName(entry.name))
+        return;
+    try {
+        BinaryFile file(CombinePath(directory, entry.name), FileAccess::ReadExisting);
+        if (LoadUint32(file) != RiffId)
+            return;
+        if (LoadUint32(file) == 0)
+            entry.flags |= FileEntry::Unfinished;
+        if (LoadUint32(file) != WaveId)
+            return;
+        constexpr std::uint8_t Complete =
+            FileEntry::FormatValid | FileEntry::DurationKnown | FileEntry::MetadataPresent;
+        for (;;) {
+            const std::uint32_t id = LoadUint32(file);
+            const std::uint32_t size = LoadUint32(file);
+            const std::int64_t body = file.Tell64();
+            if (id == FormatChunkId && size >= WaveFormat::Size) {
+                std::uint8_t bytes[WaveFormat::Size];
+                file.ReadExact(bytes, sizeof bytes);
+                entry.format = WaveFormat::Parse(bytes);
+                // The flag always describes the format held, so a later unusable
+                // format chunk cannot leave a zero divisor behind a set flag.
+                if (IsFormatUsable(entry.format))
+                    entry.flags |= FileEntry::FormatValid;
+                else
+                    entry.flags &= static_cast<std::uint8_t>(~FileEntry::FormatValid);
+            } else if (id == MetadataChunkId && size >= RecordingMetadata::Size) {
+                std::uint8_t bytes[RecordingMetadata::Size];
+                if (file.Read(bytes, sizeof bytes) == sizeof bytes) {
+                    entry.metadata = RecordingMetadata::Parse(bytes);
+                    const bool ring = (entry.metadata.parameters & ParameterRing) != 0 &&
+                                      entry.metadata.ringStart >= MinStoredRingStart;
+                    if (ring)
+                        entry.flags |= FileEntry::Unrollable;
+                    else
+                        entry.flags &= static_cast<std::uint8_t>(~FileEntry::Unrollable);
+                    entry.flags |= FileEntry::MetadataPresent;
+                }
+            } else if (id == DataChunkId && entry.Has(FileEntry::FormatValid)) {
+                entry.duration = size / entry.format.blockAlign / entry.format.samplesPerSec;
+                entry.flags |= FileEntry::DurationKnown;
+            }
+            if (entry.Has(Complete) || size == 0)
+                return;
+            file.Seek64(body + size, SeekMethod::Begin);
+        }
+    } catch (const Exception&) {
+        // A file that ends early or cannot be read keeps what was found.
+    } catch (const std::exception&) {
+    }
+}
+
+const wchar_t* EntryColumnHeading(int column) {
+    return column >= 0 && column < EntryColumnCount ? ColumnHeadings[column] : L"";
+}
+
+void DescribeEntry(const FileEntry& entry, int column, wchar_t* buffer, int capacity) {
+    CopyToBuffer(L"", buffer, capacity);
+    CopyToBuffer(ColumnText(entry, column), buffer, capacity);
+}
+
+std::wstring DescribeEntry(const FileEntry& entry, int column) {
+    return ColumnText(entry, column);
+}
+
+const wchar_t* EncodingName(std::uint16_t formatTag) {
+    switch (formatTag) {
+    case FormatTagPcm:
+        return L"ИКМ";
+    case FormatTagALaw:
+        return L"А-закон";
+    case FormatTagMuLaw:
+        return L"Мю-закон";
+    default:
+        return nullptr;
+    }
+}
+
+std::wstring SourceText(std::uint8_t sources) {
+    return sources == 0 ? std::wstring(NoSourceText) : JoinSetBits(sources, SourceNames);
+}
+
+std::wstring ParametersText(std::uint16_t parameters) {
+    return JoinSetBits(parameters, ParameterNames);
+}
+
+std::optional<FileTime> DecodeDosDateTime(std::uint16_t date, std::uint16_t time) {
+    CalendarTime calendar;
+    calendar.year = static_cast<std::uint16_t>(DosYearBase + (date >> DosYearShift));
+    calendar.month = static_cast<std::uint16_t>((date >> DosMonthShift) & DosMonthMask);
+    calendar.day = static_cast<std::uint16_t>(date & DosDayMask);
+    calendar.hour = static_cast<std::uint16_t>(time >> DosHourShift);
+    calendar.minute = static_cast<std::uint16_t>((time >> DosMinuteShift) & DosMinuteMask);
+    calendar.second = static_cast<std::uint16_t>((time & DosSecondsMask) * 2);
+    if (calendar.month < 1 || calendar.month > MonthsPerYear || calendar.day < 1 ||
+        calendar.day > DaysInMonth(calendar.year, calendar.month) || calendar.hour >= HoursPerDay ||
+        calendar.minute >= MinutesPerHour || calendar.second >= SecondsPerMinute)
+        return std::nullopt;
+    return CalendarToFileTime(calendar);
+}
+
+std::optional<FileTime> RecordingStartTime(const RecordingMetadata& metadata) {
+    return DecodeDosDateTime(metadata.startDate, metadata.startTime);
+}
+
+} // namespace rovik

@@ -1,0 +1,22 @@
+#pragma once
+
+// The few file-system services the recordings need beyond BinaryFile, with a
+// Win32 and a POSIX implementation.
+
+#include "app/TextFormat.h"
+
+#include <string>
+
+namespace rovik {
+
+// A UTC file time as the PC's local wall-clock time.
+FileTime ToLocalFileTime(FileTime utc);
+
+// True when both paths name one existing file (also through links); false when
+// either does not exist.
+bool IsSameFile(const std::wstring& first, const std::wstring& second);
+
+// Deletes a file; false when it could not be deleted. Never throws.
+bool RemoveFile(const std::wstring& path) noexcept;
+
+} // namespace rovik

@@ -1,0 +1,63 @@
+#include "recordings/Repair.h"
+
+#include "app/BinaryFile.h"
+
+#include <limits>
+
+namespace rovik {
+
+namespace {
+
+std::uint32_t ReadUint32(BinaryFile& file) {
+    std::uint8_t bytes[4];
+    file.ReadExact(bytes, sizeof bytes);
+    return LoadLe32(bytes);
+}
+
+void WriteUint32(BinaryFile& file, std::uint32_t value) {
+    std::uint8_t bytes[4];
+    StoreLe32(bytes, value);
+    file.WriteExact(bytes, sizeof bytes);
+}
+
+} // namespace
+
+bool RepairRecording(FileEntry& entry, const std::wstring& directory) {
+    BinaryFile file(CombinePath(directory, entry.name), FileAccess::ReadWriteExisting);
+    const std::int64_t size64 = file.Size64();
+    // The size fields are 32-bit: a larger file cannot be described by them.
+    if (size64 < ChunkHeaderSize || size64 > std::numeric_limits<std::uint32_t>::max())
+        return false;
+    const auto size = static_cast<std::uint32_t>(size64);
+
+    if (ReadUint32(file) != RiffId)
+        return false;
+    ReadUint32(file);
+    if (ReadUint32(file) != WaveId)
+        return false;
+
+    for (;;) {
+        const std::uint32_t id = ReadUint32(file);
+        if (id == DataChunkId) {
+            // The size field must be there to be overwritten.
+            ReadUint32(file);
+            const std::int64_t sizeField = file.Tell64() - ChunkSizeFieldSize;
+            const auto dataSize = static_cast<std::uint32_t>(size - sizeField - ChunkSizeFieldSize);
+            file.Seek64(sizeField, SeekMethod::Begin);
+            WriteUint32(file, dataSize);
+            file.Seek64(RiffSizeOffset, SeekMethod::Begin);
+            WriteUint32(file, size - ChunkHeaderSize);
+            if (entry.Has(FileEntry::FormatValid))
+                entry.duration = dataSize / entry.format.blockAlign / entry.format.samplesPerSec;
+            entry.flags &= static_cast<std::uint8_t>(~FileEntry::Unfinished);
+            return true;
+        }
+        const std::uint32_t chunkSize = ReadUint32(file);
+        if (chunkSize == 0)
+            return false;
+        // No pad byte after odd-sized chunks.
+        file.Seek64(chunkSize, SeekMethod::Current);
+    }
+}
+
+} // namespace rovik

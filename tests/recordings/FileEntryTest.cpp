@@ -1,0 +1,265 @@
+#include "recordings/FileEntry.h"
+
+#include "RecordingFixture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace rovik {
+namespace {
+
+using fixture::BuildRecording;
+using fixture::MakeMetadata;
+using fixture::RecordingSpec;
+using test::TempDir;
+
+FileEntry ReadEntry(const TempDir& dir, const std::wstring& name, const std::string& bytes) {
+    dir.WriteFile(name, bytes);
+    FileEntry entry;
+    entry.name = name;
+    entry.size = bytes.size();
+    ReadEntryInfo(entry, dir.Path());
+    return entry;
+}
+
+std::wstring LocalText(FileTime time) {
+    wchar_t buffer[128];
+    FormatDateTime(time, buffer, 128);
+    return buffer;
+}
+
+TEST(RecordingName, NeedsAStemAndARecordingExtension) {
+    const struct {
+        const wchar_t* name;
+        bool recording;
+    } cases[] = {
+        {L"A.WAV", true},  {L"song.rng", true},   {L"x.Rng", true},  {L".wav", false},
+        {L"wav", false},   {L"a.wave", false},    {L"a.mp3", false}, {L"a.wav.dsg", false},
+        {L"a wav", false}, {L"запись.WaV", true}, {L"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsRecordingName(c.name), c.recording) << c.recording;
+}
+
+TEST(RingStart, SwapsTheHalvesAndCountsWords) {
+    const std::uint8_t eighty[] = {0x00, 0x00, 0x28, 0x00};
+    const std::uint8_t high[] = {0x01, 0x00, 0x00, 0x00};
+    EXPECT_EQ(RingStart(LoadLe32(eighty)), 80u);
+    EXPECT_EQ(RingStart(LoadLe32(high)), 131'072u);
+    EXPECT_EQ(RingStart(StoredRingStart(580)), 580u);
+    EXPECT_EQ(RingStart(StoredRingStart(0x12345678)), 0x12345678u);
+}
+
+TEST(EntryInfo, RecorderFileFillsEveryColumn) {
+    TempDir dir;
+    RecordingSpec spec;
+    spec.metadata =
+        MakeMetadata(2024, 3, 5, 14, 7, 8, 40123, ParameterSoundStart | ParameterTimerStart,
+                     SourceExternalMicrophone1 | SourceLineInput2, 0);
+    const FileEntry entry = ReadEntry(dir, L"REC001.WAV", BuildRecording(spec));
+
+    EXPECT_EQ(entry.flags,
+              FileEntry::FormatValid | FileEntry::DurationKnown | FileEntry::MetadataPresent);
+    EXPECT_EQ(entry.duration, 1u);
+    EXPECT_EQ(DescribeEntry(entry, ColumnName), L"REC001.WAV");
+    EXPECT_EQ(DescribeEntry(entry, ColumnSize), L"16 КБ"); // 16 080 bytes, rounded up
+    EXPECT_EQ(DescribeEntry(entry, ColumnFormat), L"ИКМ 16 бит, 8 кГц, моно");
+    EXPECT_EQ(DescribeEntry(entry, ColumnDuration), L"0:00:01");
+    CalendarTime start;
+    start.year = 2024;
+    start.month = 3;
+    start.day = 5;
+    start.hour = 14;
+    start.minute = 7;
+    start.second = 8;
+    EXPECT_EQ(DescribeEntry(entry, ColumnStart), LocalText(CalendarToFileTime(start)));
+    EXPECT_EQ(DescribeEntry(entry, ColumnSource), L"Внешний микрофон 1, Линейный вход 2");
+    EXPECT_EQ(DescribeEntry(entry, ColumnParameters), L"Акустопуск, Таймер");
+    EXPECT_EQ(DescribeEntry(entry, ColumnSerialNumber), L"40123");
+}
+
+TEST(EntryInfo, FlagsFollowWhatTheFileHolds) {
+    struct Case {
+        const char* name;
+        std::function<void(RecordingSpec&)> shape;
+        std::function<void(std::string&)> spoil;
+        std::uint8_t flags;
+        Duration duration;
+    };
+    const auto none = [](std::string&) {};
+    const std::uint8_t all =
+        FileEntry::FormatValid | FileEntry::DurationKnown | FileEntry::MetadataPresent;
+    const Case cases[] = {
+        {"plain WAVE without metadata", [](RecordingSpec&) {}, none,
+         FileEntry::FormatValid | FileEntry::DurationKnown, 1},
+        {"three channels still count as a format", [](RecordingSpec& s) { s.channels = 3; }, none,
+         FileEntry::FormatValid | FileEntry::DurationKnown, 1},
+        {"float samples are no format", [](RecordingSpec& s) { s.formatTag = 3; }, none, 0, 0},
+        {"empty data chunk", [](RecordingSpec& s) { s.dataSize = 0; }, none,
+         FileEntry::FormatValid | FileEntry::DurationKnown, 0},
+        {"unfinished",
+         [](RecordingSpec& s) {
+             s.unfinished = true;
+             s.metadata = MakeMetadata(2024, 1, 1, 0, 0, 0, 1, 0, 1, 0);
+         },
+         none, all | FileEntry::Unfinished, 0},
+        {"ring recording",
+         [](RecordingSpec& s) {
+             s.metadata = MakeMetadata(2024, 1, 1, 0, 0, 0, 1, 0, 1, 0);
+             s.ringStart = 580;
+         },
+         none, all | FileEntry::Unrollable, 1},
+        {"ring flag with a stored start below 40",
+         [](RecordingSpec& s) {
+             s.metadata = MakeMetadata(2024, 1, 1, 0, 0, 0, 1, ParameterRing, 1, 0);
+             s.metadata->ringStart = 39;
+         },
+         none, all, 1},
+        {"stored start 40 without the ring flag",
+         [](RecordingSpec& s) {
+             s.metadata = MakeMetadata(2024, 1, 1, 0, 0, 0, 1, 0, 1, 0);
+             s.metadata->ringStart = 40;
+         },
+         none, all, 1},
+        {"data before the format has no duration",
+         [](RecordingSpec& s) {
+             s.extraChunks.push_back({DataChunkId, "xx"});
+         },
+         [](std::string& b) {
+             // Move the extra "data" chunk in front of "fmt ": swap the 10-byte
+             // chunk with the 24-byte format chunk.
+             const std::string format = b.substr(12, 24);
+             const std::string data = b.substr(36, 10);
+             b.replace(12, 34, data + format);
+         },
+         FileEntry::FormatValid | FileEntry::DurationKnown, 1},
+        {"not RIFF", [](RecordingSpec&) {}, [](std::string& b) { b[0] = 'r'; }, 0, 0},
+        {"not WAVE keeps the unfinished mark", [](RecordingSpec& s) { s.unfinished = true; },
+         [](std::string& b) { b[8] = 'w'; }, FileEntry::Unfinished, 0},
+        {"file ends after the format", [](RecordingSpec&) {}, [](std::string& b) { b.resize(40); },
+         FileEntry::FormatValid, 0},
+        {"metadata cut short",
+         [](RecordingSpec& s) { s.metadata = MakeMetadata(2024, 1, 1, 0, 0, 0, 1, 0, 1, 0); },
+         [](std::string& b) { b.resize(60); }, FileEntry::FormatValid, 0},
+        {"zero-size chunk stops the walk",
+         [](RecordingSpec& s) {
+             s.extraChunks.push_back({ChunkId("junk"), ""});
+         },
+         none, FileEntry::FormatValid, 0},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSpec spec;
+        c.shape(spec);
+        std::string bytes = BuildRecording(spec);
+        c.spoil(bytes);
+        const FileEntry entry = ReadEntry(dir, L"case.wav", bytes);
+        EXPECT_EQ(entry.flags, c.flags);
+        if (entry.Has(FileEntry::DurationKnown)) {
+            EXPECT_EQ(entry.duration, c.duration);
+        }
+    }
+}
+
+TEST(EntryInfo, FoldersAndOtherNamesAreNotRead) {
+    TempDir dir;
+    const std::string bytes = BuildRecording(RecordingSpec{});
+    EXPECT_EQ(ReadEntry(dir, L".wav", bytes).flags, 0);
+    EXPECT_EQ(ReadEntry(dir, L"rec.bin", bytes).flags, 0);
+    EXPECT_NE(ReadEntry(dir, L"A.WAV", bytes).flags, 0);
+
+    FileEntry folder;
+    folder.name = L"A.WAV";
+    folder.attributes = FileAttributeDirectory;
+    ReadEntryInfo(folder, dir.Path());
+    EXPECT_EQ(folder.flags, 0);
+    EXPECT_EQ(DescribeEntry(folder, ColumnSize), L"");
+
+    FileEntry missing;
+    missing.name = L"gone.wav";
+    ReadEntryInfo(missing, dir.Path());
+    EXPECT_EQ(missing.flags, 0);
+}
+
+TEST(EntryColumns, TextsOfFormatsSourcesAndParameters) {
+    FileEntry entry;
+    entry.flags = FileEntry::FormatValid | FileEntry::MetadataPresent;
+    entry.format.formatTag = FormatTagPcm;
+    entry.format.channels = 2;
+    entry.format.bitsPerSample = 24;
+    entry.format.samplesPerSec = 44100;
+    entry.metadata.sourceLeft = SourceInternalMicrophone;
+    entry.metadata.sourceRight = SourceLineInput1;
+    entry.metadata.parameters = ParameterSoundStart | ParameterRing | 0xFF00;
+    EXPECT_EQ(DescribeEntry(entry, ColumnFormat), L"ИКМ 24 бита, 44 кГц, стерео");
+    EXPECT_EQ(DescribeEntry(entry, ColumnSource),
+              L"Левый: Внутренний микрофон; Правый: Линейный вход 1");
+    EXPECT_EQ(DescribeEntry(entry, ColumnParameters), L"Акустопуск, Кольцо");
+
+    entry.format.formatTag = FormatTagALaw;
+    entry.format.channels = 1;
+    entry.format.bitsPerSample = 8;
+    entry.format.samplesPerSec = 8000;
+    entry.metadata.sourceLeft = 0;
+    entry.metadata.parameters = 0;
+    EXPECT_EQ(DescribeEntry(entry, ColumnFormat), L"А-закон 8 бит, 8 кГц, моно");
+    EXPECT_EQ(DescribeEntry(entry, ColumnSource), L"Нет");
+    EXPECT_EQ(DescribeEntry(entry, ColumnParameters), L"");
+
+    entry.format.formatTag = FormatTagMuLaw;
+    entry.metadata.sourceLeft = 0xFF; // bits 5-7 carry nothing
+    EXPECT_EQ(DescribeEntry(entry, ColumnFormat), L"Мю-закон 8 бит, 8 кГц, моно");
+    EXPECT_EQ(DescribeEntry(entry, ColumnSource),
+              L"Внутренний микрофон, Внешний микрофон 1, Внешний микрофон 2, Линейный вход 1, "
+              L"Линейный вход 2");
+
+    entry.format.channels = 3;
+    EXPECT_EQ(DescribeEntry(entry, ColumnFormat), L"");
+    entry.format.channels = 1;
+    entry.format.formatTag = 2;
+    EXPECT_EQ(DescribeEntry(entry, ColumnFormat), L"");
+
+    // Without the flags the columns stay empty.
+    entry.flags = 0;
+    for (int column = ColumnFormat; column < EntryColumnCount; ++column)
+        EXPECT_EQ(DescribeEntry(entry, column), L"") << column;
+    EXPECT_EQ(DescribeEntry(entry, EntryColumnCount), L"");
+}
+
+TEST(EntryColumns, StartTimeNeedsAValidDosDateAndTime) {
+    FileEntry entry;
+    entry.flags = FileEntry::MetadataPresent;
+    const struct {
+        int year, month, day, hour, minute, second;
+        bool valid;
+    } cases[] = {
+        {2024, 2, 29, 23, 59, 58, true}, {2023, 2, 29, 12, 0, 0, false},
+        {2024, 13, 1, 12, 0, 0, false},  {2024, 0, 1, 12, 0, 0, false},
+        {2024, 1, 0, 12, 0, 0, false},   {2024, 1, 1, 24, 0, 0, false},
+        {2024, 1, 1, 12, 60, 0, false},  {2024, 1, 1, 12, 0, 60, false},
+        {1980, 1, 1, 0, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        entry.metadata =
+            MakeMetadata(c.year, c.month, c.day, c.hour, c.minute, c.second, 0, 0, 0, 0);
+        EXPECT_EQ(DescribeEntry(entry, ColumnStart).empty(), !c.valid)
+            << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute << ":"
+            << c.second;
+    }
+}
+
+TEST(EntryColumns, BufferOutputIsCutAndTerminated) {
+    FileEntry entry;
+    entry.name = L"долгое имя.wav";
+    wchar_t buffer[5] = {L'x', L'x', L'x', L'x', L'x'};
+    DescribeEntry(entry, ColumnName, buffer, 5);
+    EXPECT_STREQ(buffer, L"долг");
+    DescribeEntry(entry, ColumnFormat, buffer, 5);
+    EXPECT_STREQ(buffer, L"");
+}
+
+} // namespace
+} // namespace rovik

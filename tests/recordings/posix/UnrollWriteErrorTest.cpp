@@ -1,0 +1,28 @@
+#include "recordings/UnrollRingFileDlg.h"
+
+#include "RecordingFixture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace rovik {
+namespace {
+
+TEST(UnrollRingFile, WriteErrorReportsTheDestination) {
+    // /dev/full accepts the open and refuses every write, like a full disk.
+    test::TempDir dir;
+    fixture::RecordingSpec spec;
+    spec.metadata = fixture::MakeMetadata(2024, 1, 1, 0, 0, 0, 1, 0, 1, 0);
+    spec.ringStart = 580;
+    spec.frames = 500;
+    const std::string source = fixture::BuildRecording(spec);
+    const auto sourcePath = dir.WriteFile(L"ring.rng", source);
+    UnrollRingFileDlg job(sourcePath, L"/dev/full", false);
+    job.Work();
+    EXPECT_EQ(job.Result(), UnrollRingFileDlg::Outcome::Failed);
+    EXPECT_NE(job.errorText.find(L"/dev/full"), std::wstring::npos);
+    EXPECT_EQ(test::TempDir::ReadAll(sourcePath), source);
+}
+
+} // namespace
+} // namespace rovik
