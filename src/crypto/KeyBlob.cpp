@@ -57,6 +57,18 @@ bool IsPublicKey(const ByteBuffer& blob) {
            blob.Length() == RsaHeaderSize + h.bitLength / BitsPerByte;
 }
 
+bool IsBelowModulus(const ByteBuffer& signature, const ByteBuffer& publicKey) {
+    const std::uint32_t length = publicKey.Length() - RsaHeaderSize;
+    if (signature.Length() != length)
+        return signature.Length() < length;
+    const std::uint8_t* modulus = publicKey.Data() + RsaHeaderSize;
+    for (std::uint32_t i = length; i-- > 0;) {
+        if (signature.Data()[i] != modulus[i])
+            return signature.Data()[i] < modulus[i];
+    }
+    return false;
+}
+
 void SetKeyAlgorithm(ByteBuffer& blob, std::uint32_t algorithm) {
     if (blob.Length() < BlobHeaderSize)
         return;

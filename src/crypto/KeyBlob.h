@@ -45,6 +45,10 @@ bool IsPrivateSignatureKey(const ByteBuffer& blob);
 // A PUBLICKEYBLOB of an RSA key whose length fits its bit length.
 bool IsPublicKey(const ByteBuffer& blob);
 
+// A signature, as a little-endian number, below the modulus of a public key BLOB
+// (IsPublicKey). Only such numbers can be signatures under that key.
+bool IsBelowModulus(const ByteBuffer& signature, const ByteBuffer& publicKey);
+
 void SetKeyAlgorithm(ByteBuffer& blob, std::uint32_t algorithm);
 
 // UTF-16LE code units of a text, without a terminating zero (wchar_t is UTF-32

@@ -156,6 +156,10 @@ TEST_F(CryptService, VerificationTellsChangedDataAndForeignKeys) {
     EXPECT_FALSE(Verify(data, damaged, own));
     // A signature of a shorter key, as a 1024-bit pair makes it.
     EXPECT_FALSE(Verify(data, Copy(signature, MinBlobFileSize), own));
+    // A number above the modulus, as another pair's signature often is.
+    ByteBuffer ones(KeyBytes);
+    std::memset(ones.Data(), 0xFF, ones.Length());
+    EXPECT_FALSE(Verify(data, ones, own));
 }
 
 TEST_F(CryptService, KeyFilesThatHoldNoPublicKeyAreRefused) {

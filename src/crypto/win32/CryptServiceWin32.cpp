@@ -224,6 +224,11 @@ bool VerifySignature(CryptProvider& verifyContext, CryptHash& hash, const ByteBu
         key.State().handle = 0;
         throw TextException(PublicKeyText);
     }
+    // Wine's provider fails with NTE_FAIL instead of NTE_BAD_SIGNATURE when the
+    // signature is no number below the modulus (a signature of another pair, half
+    // of the time): such bytes are no signature under this key.
+    if (!keyblob::IsBelowModulus(signature, publicKey))
+        return false;
     if (CryptVerifySignatureW(hash.State().handle, signature.Data(), signature.Length(),
                               key.State().handle, nullptr, 0))
         return true;
