@@ -14,3 +14,8 @@ if(WIN32)
         ENVIRONMENT "ROVIK_WINE_STATE=${ROVIK_WINE_STATE}"
         TIMEOUT 300)
 endif()
+
+if(NOT WIN32)
+    add_test(NAME crypto.cli
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/cli_test.sh $<TARGET_FILE:rovik>)
+endif()

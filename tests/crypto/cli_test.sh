@@ -1,0 +1,85 @@
+#!/bin/bash
+# rovik sign, verify and key: texts and exit statuses, in a data folder of its own.
+#
+#   cli_test.sh ROVIK
+set -uo pipefail
+rovik=$(realpath "$1")
+tmp=$(mktemp -d)
+trap 'chmod -R u+rwx "$tmp"; rm -rf "$tmp"' EXIT
+export XDG_DATA_HOME=$tmp/data
+cd "$tmp" || exit 1
+failures=0
+
+# check WHAT WANTED-STATUS TEXT COMMAND...: status and one line of stdout or stderr.
+check() {
+    local what=$1 wanted=$2 text=$3
+    shift 3
+    "$rovik" "$@" >out.txt 2>err.txt
+    local status=$?
+    if [ "$status" -ne "$wanted" ]; then
+        echo "FAIL: $what: status $status, wanted $wanted: $(cat out.txt err.txt)"
+        failures=$((failures + 1))
+    elif [ -n "$text" ] && ! grep -qxF -- "$text" out.txt err.txt; then
+        echo "FAIL: $what: no line '$text' in: $(cat out.txt err.txt)"
+        failures=$((failures + 1))
+    else
+        echo "ok: $what"
+    fi
+}
+truth() { # WHAT CONDITION...
+    local what=$1
+    shift
+    if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
+}
+
+head -c 70000 /dev/urandom >a.wav
+head -c 3000 /dev/urandom >b.wav
+: >empty.wav
+printf 'Пароль\n' >pw
+printf 'пароль\n' >pw-case
+head -c 4097 /dev/urandom >big.key
+
+check "an empty file is refused, the others signed" 1 "Пустые файлы не могут быть подписаны." \
+    sign a.wav empty.wav b.wav
+truth "signatures for the others only" test -s a.wav.dsg -a -s b.wav.dsg -a ! -e empty.wav.dsg
+cp a.wav.dsg first.dsg
+check "existing signatures are kept without --force" 1 "Один или несколько файлов уже подписаны." \
+    sign b.wav a.wav
+truth "nothing re-signed" cmp -s a.wav.dsg first.dsg
+check "--force signs again" 0 "Цифровая подпись записана в файл a.wav.dsg" sign --force a.wav
+
+check "public key export" 0 "Ключ записан в файл pub.key" key export-public pub.key
+check "authentic" 0 "Файл подлинный." verify a.wav --key pub.key
+check "another signature file" 0 "Файл подлинный." verify b.wav --key pub.key --sig b.wav.dsg
+check "a signature of other data" 1 "Файл был изменен." verify a.wav --key pub.key --sig b.wav.dsg
+printf x >>b.wav
+check "changed" 1 "Файл был изменен." verify b.wav --key pub.key
+check "a missing signature" 1 "Неправильное имя файла или файл не существует." verify empty.wav --key pub.key
+check "a key file out of size" 1 "Неправильный размер файла." verify a.wav --key big.key
+check "a text as key" 1 "Ошибка. Возможно, файл открытого ключа поврежден." verify a.wav --key a.wav.dsg
+check "no key option" 2 "" verify a.wav
+
+check "private key export" 0 "Ключ записан в файл priv.key" key export-private priv.key --password-file pw
+check "an existing output is kept" 1 "" key export-private priv.key --password-file pw
+check "no terminal and no password file" 2 "" key export-private other.key </dev/null
+check "the size is checked before the password" 1 "Неправильный размер файла." key import-private big.key
+
+export XDG_DATA_HOME=$tmp/data2
+check "a new pair elsewhere" 0 "" key export-public pub2.key
+check "wrong password" 1 "Ошибка. Возможно, введен неправильный пароль или файл закрытого ключа поврежден." \
+    key import-private priv.key --password-file pw-case
+check "a public key file is no private key" 1 \
+    "Ошибка. Возможно, введен неправильный пароль или файл закрытого ключа поврежден." \
+    key import-private pub.key --password-file pw
+check "the old pair stays" 0 "" key export-public pub2-after.key
+truth "same public key after refusals" cmp -s pub2.key pub2-after.key
+check "import" 0 "Закрытый ключ импортирован" key import-private priv.key --password-file pw
+check "signing with the imported pair" 0 "" sign --force a.wav
+check "checked with the exporter's public key" 0 "Файл подлинный." verify a.wav --key pub.key
+
+chmod 755 data2/rovik
+check "a container open to others is refused" 1 "" sign --force a.wav
+truth "with a message naming the fix" grep -q "chmod go-rwx" err.txt
+
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+echo "all checks passed"
