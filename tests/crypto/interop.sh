@@ -133,6 +133,22 @@ for f in win-private.key rovik-private.key; do
     [ "$(head -c 8 "$f" | xxd -p)" = "0702000000240000" ] && pass "$f header" || fail "$f header $(head -c 8 "$f" | xxd -p)"
 done
 
+# 7. The private key files open with openssl alone: everything after the 8-byte header
+# is RC4 under the first 16 bytes of SHA-1 over UTF-16LE "Tarn4" and the password.
+for pair in "win-private.key pw-win win-public.key" "rovik-private.key pw-rovik rovik2-public.key"; do
+    read -r file pwfile public <<<"$pair"
+    key=$({ printf 'Tarn4'; head -n1 "$pwfile" | tr -d '\r\n'; } | iconv -f UTF-8 -t UTF-16LE | sha1sum | cut -c1-32)
+    { head -c 8 "$file"; tail -c +9 "$file" | openssl enc -d -rc4 -K "$key" -provider legacy -provider default; } \
+        >"$file.clear" 2>"$tmp/openssl.err"
+    if openssl rsa -inform MSBLOB -in "$file.clear" -pubout -out "$file.pem" 2>>"$tmp/openssl.err" &&
+        openssl rsa -pubin -inform MSBLOB -in "$public" -out "$public.pem" 2>>"$tmp/openssl.err" &&
+        cmp -s "$file.pem" "$public.pem"; then
+        pass "openssl decrypts $file to the pair of $public"
+    else
+        fail "openssl and $file: $(cat "$tmp/openssl.err")"
+    fi
+done
+
 if [ "$failures" -ne 0 ]; then
     echo "interop: $failures check(s) failed"
     exit 1
