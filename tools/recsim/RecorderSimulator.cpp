@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <poll.h>
 #include <sstream>
 #include <string>
@@ -44,7 +45,8 @@ constexpr std::uint32_t NoPin = 0xFFFFFFFF;
 constexpr std::uint16_t WrongVendor = 0x1234;
 // A request whose remaining bytes do not come within this time is dropped.
 constexpr auto StaleRequest = std::chrono::milliseconds(2000);
-constexpr int PollPeriodMs = 50;
+constexpr int PollPeriodMs = 20;
+constexpr auto VanishDelay = std::chrono::milliseconds(50);
 // Input level in dB at gain 0 and under automatic gain.
 constexpr double BaseLevelDb = 50.0;
 constexpr double AutomaticLevelDb = 70.0;
@@ -245,6 +247,8 @@ public:
                 ReadLink();
             if (control_.Open() && (fds[1].revents & POLLIN))
                 ReadControl();
+            if (vanishAt_ && Clock::now() >= *vanishAt_)
+                Vanish();
             if (!pending_.empty() && Clock::now() - pendingSince_ > StaleRequest) {
                 Log(pending_, " incomplete");
                 pending_.clear();
@@ -300,7 +304,17 @@ private:
         return false;
     }
 
+    void Vanish() {
+        vanishAt_.reset();
+        pending_.clear();
+        link_.Close();
+    }
+
     void ReadLink() {
+        if (vanishAt_) {
+            Vanish();
+            return;
+        }
         std::uint8_t buffer[4096];
         const ssize_t n = ::read(link_.Fd(), buffer, sizeof buffer);
         if (n <= 0)
@@ -344,9 +358,11 @@ private:
             }
             link_.Write(reply);
         }
+        // The recorder goes once its last reply had time to reach the client, or at
+        // the next request, whichever comes first.
         if (state_.fault == Fault::Vanish && --state_.faultValue == 0) {
             state_.fault = Fault::None;
-            link_.Close();
+            vanishAt_ = Clock::now() + VanishDelay;
         }
     }
 
@@ -371,7 +387,7 @@ private:
     static std::uint16_t RawLevel(double db) {
         if (db <= 0)
             return 0;
-        return static_cast<std::uint16_t>(std::min(65535.0, std::round(std::pow(10.0, db / 20))));
+        return static_cast<std::uint16_t>(std::min(65535.0, std::ceil(std::pow(10.0, db / 20))));
     }
 
     Bytes Answer(const Bytes& request) {
@@ -728,7 +744,7 @@ private:
                    "\n";
         }
         if (verb == "vanish") {
-            link_.Close();
+            Vanish();
             return "";
         }
         if (verb == "plug") {
@@ -738,6 +754,7 @@ private:
         }
         if (verb == "reset") {
             state_ = initial_;
+            vanishAt_.reset();
             logLines_.clear();
             pending_.clear();
             if (!link_.Open())
@@ -755,6 +772,7 @@ private:
     State initial_;
     State state_;
     Bytes pending_;
+    std::optional<Clock::time_point> vanishAt_;
     Clock::time_point pendingSince_ = Clock::now();
     const Clock::time_point start_ = Clock::now();
     std::vector<std::string> logLines_;

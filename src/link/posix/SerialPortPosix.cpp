@@ -75,17 +75,23 @@ private:
     std::uint32_t timeout_ = CommandTimeout;
 };
 
-class SysfsTransport final : public LinkTransport {
+class SysfsLinkTransport final : public LinkTransport {
 public:
+    SysfsLinkTransport(std::string sysfsRoot, std::string devRoot)
+        : sysfsRoot_(std::move(sysfsRoot)), devRoot_(std::move(devRoot)) {}
     std::vector<std::wstring> FindPorts() override {
         std::vector<std::wstring> out;
-        for (const auto& path : FindRecorderTtys(DefaultSysfsRoot))
+        for (const auto& path : FindRecorderTtys(sysfsRoot_, devRoot_))
             out.push_back(FromUtf8(path));
         return out;
     }
     std::unique_ptr<SerialPort> OpenPort(const std::wstring& path) override {
         return OpenSystemPort(path);
     }
+
+private:
+    std::string sysfsRoot_;
+    std::string devRoot_;
 };
 
 class NamedTransport final : public LinkTransport {
@@ -120,8 +126,12 @@ std::unique_ptr<SerialPort> OpenSystemPort(const std::wstring& path) {
     return port;
 }
 
+std::unique_ptr<LinkTransport> SysfsTransport(std::string sysfsRoot, std::string devRoot) {
+    return std::make_unique<SysfsLinkTransport>(std::move(sysfsRoot), std::move(devRoot));
+}
+
 std::unique_ptr<LinkTransport> SystemTransport() {
-    return std::make_unique<SysfsTransport>();
+    return SysfsTransport(DefaultSysfsRoot, "/dev");
 }
 
 std::unique_ptr<LinkTransport> NamedPortTransport(std::wstring path) {

@@ -2,6 +2,9 @@
 
 // Finding the recorder's ttyACM device through sysfs.
 
+#include "link/Transport.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,5 +16,8 @@ constexpr const char* DefaultSysfsRoot = "/sys";
 // 7E21:0C3A under root/bus/usb/devices, in the order of the interface names.
 std::vector<std::string> FindRecorderTtys(const std::string& sysfsRoot,
                                           const std::string& devRoot = "/dev");
+
+// Discovery in the given sysfs and /dev trees (SystemTransport uses the real ones).
+std::unique_ptr<LinkTransport> SysfsTransport(std::string sysfsRoot, std::string devRoot);
 
 } // namespace rovik
