@@ -39,8 +39,8 @@ private:
 
 } // namespace
 
-std::wstring GetProfileString(const wchar_t* section, const wchar_t* name,
-                              const std::wstring& fallback) {
+std::wstring GetProfileText(const wchar_t* section, const wchar_t* name,
+                            const std::wstring& fallback) {
     RegistryKey key;
     if (!key.OpenSection(section, false)) {
         return fallback;
@@ -66,7 +66,7 @@ std::wstring GetProfileString(const wchar_t* section, const wchar_t* name,
     return value;
 }
 
-bool WriteProfileString(const wchar_t* section, const wchar_t* name, const std::wstring& value) {
+bool WriteProfileText(const wchar_t* section, const wchar_t* name, const std::wstring& value) {
     RegistryKey key;
     if (!key.OpenSection(section, true)) {
         return false;
@@ -76,7 +76,8 @@ bool WriteProfileString(const wchar_t* section, const wchar_t* name, const std::
                           bytes) == ERROR_SUCCESS;
 }
 
-std::uint32_t GetProfileInt(const wchar_t* section, const wchar_t* name, std::uint32_t fallback) {
+std::uint32_t GetProfileNumber(const wchar_t* section, const wchar_t* name,
+                               std::uint32_t fallback) {
     RegistryKey key;
     if (!key.OpenSection(section, false)) {
         return fallback;
@@ -92,7 +93,7 @@ std::uint32_t GetProfileInt(const wchar_t* section, const wchar_t* name, std::ui
     return value;
 }
 
-bool WriteProfileInt(const wchar_t* section, const wchar_t* name, std::uint32_t value) {
+bool WriteProfileNumber(const wchar_t* section, const wchar_t* name, std::uint32_t value) {
     RegistryKey key;
     if (!key.OpenSection(section, true)) {
         return false;
@@ -103,11 +104,11 @@ bool WriteProfileInt(const wchar_t* section, const wchar_t* name, std::uint32_t 
 }
 
 bool GetProfileBool(const wchar_t* section, const wchar_t* name, bool fallback) {
-    return GetProfileInt(section, name, fallback ? 1 : 0) != 0;
+    return GetProfileNumber(section, name, fallback ? 1 : 0) != 0;
 }
 
 bool WriteProfileBool(const wchar_t* section, const wchar_t* name, bool value) {
-    return WriteProfileInt(section, name, value ? 1 : 0);
+    return WriteProfileNumber(section, name, value ? 1 : 0);
 }
 
 } // namespace rovik

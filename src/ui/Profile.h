@@ -14,12 +14,12 @@ namespace rovik {
 // The key every section lives under, relative to HKEY_CURRENT_USER.
 inline constexpr const wchar_t* SettingsRoot = L"Software\\Vorlent Labs\\Rovik-15 Manager";
 
-std::wstring GetProfileString(const wchar_t* section, const wchar_t* name,
-                              const std::wstring& fallback = L"");
-bool WriteProfileString(const wchar_t* section, const wchar_t* name, const std::wstring& value);
+std::wstring GetProfileText(const wchar_t* section, const wchar_t* name,
+                            const std::wstring& fallback = L"");
+bool WriteProfileText(const wchar_t* section, const wchar_t* name, const std::wstring& value);
 
-std::uint32_t GetProfileInt(const wchar_t* section, const wchar_t* name, std::uint32_t fallback);
-bool WriteProfileInt(const wchar_t* section, const wchar_t* name, std::uint32_t value);
+std::uint32_t GetProfileNumber(const wchar_t* section, const wchar_t* name, std::uint32_t fallback);
+bool WriteProfileNumber(const wchar_t* section, const wchar_t* name, std::uint32_t value);
 
 // Truth values are stored as the integers 1 and 0; any non-zero value reads as true.
 bool GetProfileBool(const wchar_t* section, const wchar_t* name, bool fallback);

@@ -272,10 +272,10 @@ std::wstring ManagerDlg::ChooseRecording(const wchar_t* title, const wchar_t* de
     if (defaultExtension) {
         dialog.defaultExtension = defaultExtension;
     }
-    if (!RunFileDialog(dialog, GetProfileString(MainSection, FilesDirValue), title)) {
+    if (!RunFileDialog(dialog, GetProfileText(MainSection, FilesDirValue), title)) {
         return L"";
     }
-    WriteProfileString(MainSection, FilesDirValue, FolderOfPath(dialog.fileName));
+    WriteProfileText(MainSection, FilesDirValue, FolderOfPath(dialog.fileName));
     return dialog.fileName;
 }
 

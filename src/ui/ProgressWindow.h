@@ -1,0 +1,127 @@
+#pragma once
+
+// A long job on a worker thread with a small modal progress window polling it.
+//
+// The worker runs Work(); it publishes progress with SetPercent or SetCount,
+// reads CancelRequested() between blocks, returns true when it ran to its end
+// and throws an Exception on failure, whose text the window thread shows once
+// the worker has ended. The worker never touches a window.
+//
+// Variants:
+//   WhenNeeded      Run() starts the worker and shows the window only when the
+//                   job still runs after 250 ms and is below half done; Cancel
+//                   closes the window at once and Run waits for the worker.
+//   WindowFirst     DoModal(); the window starts the worker; Cancel waits for the
+//                   worker, then ends with IDCANCEL; the end of the worker ends
+//                   the window with IDOK (IDCANCEL when cancel was requested).
+//   Uninterruptible Run() shows the window at once; Cancel, Esc and the close box
+//                   do nothing.
+//   Resident        the derived constructor calls StartWorker(); DoModal() shows
+//                   the window, which stays open after the worker has ended
+//                   (OnWorkerEnded fills in the results); Cancel closes it at once.
+//
+// The worker's handle is waited for and closed exactly once, by whichever of
+// Run, the timer, Cancel or the destructor comes first. A derived class whose
+// Work uses its own members calls StopWorker() in its destructor.
+
+#include "ui/Dialog.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace rovik {
+
+// Owns a worker thread's handle.
+class WorkerThread {
+public:
+    WorkerThread() = default;
+    ~WorkerThread() { Join(); }
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+    // Starts routine(argument) on a new thread; false when it could not start.
+    bool Start(unsigned(__stdcall* routine)(void*), void* argument);
+    // True while a handle is held (started and not yet joined).
+    bool IsHeld() const { return handle_ != nullptr; }
+    // WaitForSingleObject on the held thread; WAIT_OBJECT_0 when none is held.
+    DWORD Wait(DWORD milliseconds) const;
+    bool HasEnded() const { return Wait(0) == WAIT_OBJECT_0; }
+    // Waits without limit and closes the handle; does nothing when none is held.
+    void Join();
+
+private:
+    HANDLE handle_ = nullptr;
+};
+
+class ProgressWindow : public Dialog {
+public:
+    enum class Variant { WhenNeeded, WindowFirst, Uninterruptible, Resident };
+
+    // The progress bar control id and timer period are those of the window's template.
+    static constexpr int DefaultBarId = 1161;
+    static constexpr UINT_PTR PollTimerId = 1;
+    static constexpr UINT SlowPollPeriod = 250; // WhenNeeded, Uninterruptible
+    static constexpr UINT FastPollPeriod = 100; // WindowFirst, Resident
+    // Run shows no window when the worker ends within this time or is past half.
+    static constexpr DWORD GracePeriod = 250;
+    static constexpr std::int32_t HalfDone = 50;
+
+    ProgressWindow(int templateId, Variant variant, int barId = DefaultBarId);
+    ~ProgressWindow() override;
+
+    // WhenNeeded and Uninterruptible: runs the job, shows the error text if any;
+    // true when the job ran to its end.
+    bool Run(HWND owner);
+
+    bool Done() const { return done_; }
+    // The worker's error text; read it only after the worker has ended.
+    const std::wstring& ErrorText() const { return errorText_; }
+    // True when the window's job has been asked to stop.
+    bool CancelRequested() const { return cancelRequested_.load(std::memory_order_relaxed); }
+
+protected:
+    // The job, on the worker thread: true when it ran to its end.
+    virtual bool Work() = 0;
+    // Resident: the worker has ended and its handle is closed; show the results.
+    virtual void OnWorkerEnded() {}
+    // Draws the current progress on the bar; called on each timer tick.
+    virtual void ShowProgress();
+
+    // Worker side.
+    void SetPercent(std::int32_t percent) { percent_.store(percent, std::memory_order_relaxed); }
+    void SetCount(std::uint32_t done, std::uint32_t total);
+    void SetErrorText(std::wstring text) { errorText_ = std::move(text); }
+
+    // Window side.
+    void RequestCancel() { cancelRequested_.store(true, std::memory_order_relaxed); }
+    // The bar position now: the percent, or done × 100 / total; -1 while unknown.
+    std::int32_t ProgressPosition() const;
+    bool StartWorker();
+    // Cancels a running worker, waits for it and closes its handle.
+    void StopWorker();
+    void ShowErrorIfAny() const;
+    int BarId() const { return barId_; }
+
+    bool OnInitDialog() override;
+    void OnTimer(UINT_PTR timerId) override;
+    void OnCancel() override;
+
+private:
+    static unsigned __stdcall ThreadRoutine(void* argument);
+    void RunWorker() noexcept;
+
+    Variant variant_;
+    int barId_;
+    WorkerThread worker_;
+    std::atomic<std::int32_t> percent_{0};
+    std::atomic<std::uint32_t> doneCount_{0};
+    std::atomic<std::uint32_t> totalCount_{0};
+    std::atomic<bool> counted_{false};
+    std::atomic<bool> cancelRequested_{false};
+    std::int32_t shownPosition_ = -1;
+    bool done_ = false;
+    std::wstring errorText_;
+};
+
+} // namespace rovik
