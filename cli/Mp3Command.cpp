@@ -1,0 +1,155 @@
+// rovik mp3 FILE [-o OUT] [--bitrate KBPS] [--force]: converts a recording to
+// constant-bit-rate MP3 with the conversion's own encoder settings.
+
+#include "Cli.h"
+
+#include "app/BinaryFile.h"
+#include "app/Errors.h"
+#include "app/Unicode.h"
+#include "mp3/Mp3Bitrates.h"
+#include "mp3/Mp3Conversion.h"
+#include "mp3/Mp3OutputPath.h"
+#include "recordings/WaveFileInfo.h"
+
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <string>
+#include <thread>
+
+namespace rovik::cli {
+
+namespace {
+
+constexpr auto PollInterval = std::chrono::milliseconds(100);
+
+std::string BitrateChoices(std::uint32_t sampleRate) {
+    std::string text;
+    for (int position = 0; position <= MaxBitratePosition(sampleRate); ++position) {
+        text += (position ? ", " : "") + std::to_string(BitrateAtPosition(sampleRate, position));
+    }
+    return text;
+}
+
+std::uint32_t ChosenBitrate(const std::optional<std::string>& option, std::uint32_t sampleRate) {
+    if (!option) {
+        return BitrateAtPosition(sampleRate, DefaultBitratePosition);
+    }
+    const std::string& text = *option;
+    std::uint32_t bitrate = 0;
+    bool number = !text.empty() && text.size() <= 3;
+    for (char c : text) {
+        number = number && c >= '0' && c <= '9';
+    }
+    if (number) {
+        bitrate = static_cast<std::uint32_t>(std::stoul(text));
+    }
+    if (!number || PositionOfBitrate(sampleRate, bitrate) < 0) {
+        throw UsageError("--bitrate at " + std::to_string(sampleRate) + " Hz is one of " +
+                         BitrateChoices(sampleRate) + " (kbit/s)");
+    }
+    return bitrate;
+}
+
+// The output: OUT as given (a name without a folder is in the current folder),
+// or the source's name with ".mp3" next to the source.
+std::wstring ChooseOutput(const std::optional<std::string>& option, const std::wstring& source) {
+    if (!option) {
+        return BuildOutputPath(ProposedMp3Name(source), true, source, L"").path;
+    }
+    const std::wstring text = FromUtf8(*option);
+    const OutputPath output = BuildOutputPath(text, false, source, L".");
+    if (output.problem != OutputPathProblem::None) {
+        throw UsageError(ToUtf8(NoOutputNameText));
+    }
+    return FolderPart(RemoveBlanks(text)).empty() ? FileNamePart(output.path) : output.path;
+}
+
+bool Exists(const std::wstring& path) {
+    try {
+        BinaryFile file(path, FileAccess::ReadExisting);
+        return true;
+    } catch (const FileException&) {
+        return false;
+    }
+}
+
+int RunMp3(Arguments& args) {
+    const bool force = args.TakeFlag("--force");
+    std::optional<std::string> output = args.TakeOption("-o");
+    if (!output) {
+        output = args.TakeOption("--output");
+    }
+    const std::optional<std::string> bitrateOption = args.TakeOption("--bitrate");
+    const std::vector<std::string> names = args.Positionals();
+    if (names.size() != 1) {
+        throw UsageError("one FILE");
+    }
+
+    const WaveFileInfo source = WaveFileInfo::Read(FromUtf8(names[0]));
+    const std::uint32_t sampleRate = source.format.samplesPerSec;
+    const std::uint32_t bitrate = ChosenBitrate(bitrateOption, sampleRate);
+    const std::wstring outputPath = ChooseOutput(output, source.path);
+    if (outputPath == source.path) {
+        throw UsageError("OUT is the source itself");
+    }
+    if (!force && Exists(outputPath)) {
+        PrintError(outputPath + L"\nФайл уже существует.");
+        PrintError(L"rovik mp3 --force перезаписывает его.");
+        return ExitFailure;
+    }
+    const std::uint32_t written = EncodedBitrate(sampleRate, bitrate);
+    if (written != bitrate) {
+        PrintError(FormatText(L"При %u Гц кодер пишет %u кбит/сек вместо %u.", sampleRate, written,
+                              bitrate));
+    }
+
+    InstallInterruptHandler();
+    Mp3Conversion conversion(source, bitrate, outputPath);
+    std::exception_ptr failure;
+    bool whole = false;
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        try {
+            whole = conversion.Run();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        ended.store(true);
+    });
+    {
+        ProgressBar bar(L"MP3");
+        while (!ended.load()) {
+            if (Interrupted.load()) {
+                conversion.Cancel();
+            }
+            bar.Update(conversion.SamplesDone(), source.sampleCount);
+            std::this_thread::sleep_for(PollInterval);
+        }
+    }
+    worker.join();
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const Exception& e) {
+            PrintError(e.Message());
+        }
+        PrintError(L"Частично записанный файл оставлен: " + outputPath);
+        return ExitFailure;
+    }
+    if (!whole) {
+        PrintError(L"Прервано. Частично записанный файл оставлен: " + outputPath);
+        return ExitFailure;
+    }
+    PrintLine(L"Файл " + source.path + L"\nперекодирован в " + outputPath);
+    return ExitSuccess;
+}
+
+const RegisterCommand reg{{"mp3", "FILE [-o OUT] [--bitrate KBPS] [--force]",
+                           "convert a recording to MP3 (default: FILE's name with .mp3 next to "
+                           "it, 48 kbit/s; --force replaces an existing OUT)",
+                           RunMp3}};
+
+} // namespace
+
+} // namespace rovik::cli

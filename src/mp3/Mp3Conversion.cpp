@@ -1,0 +1,55 @@
+#include "mp3/Mp3Conversion.h"
+
+#include <algorithm>
+
+namespace rovik {
+
+namespace {
+constexpr std::uint64_t FullPercent = 100;
+}
+
+Mp3Settings SettingsFor(const WaveFileInfo& source, std::uint32_t bitrate) {
+    return {source.format.samplesPerSec, source.format.channels, bitrate};
+}
+
+Mp3Conversion::Mp3Conversion(const WaveFileInfo& source, std::uint32_t bitrate,
+                             const std::wstring& outputPath)
+    : Mp3Conversion(
+          source, std::make_unique<Mp3Encoder>(SettingsFor(source, bitrate), source.bytesPerSample),
+          outputPath) {}
+
+Mp3Conversion::Mp3Conversion(const WaveFileInfo& source, std::unique_ptr<SampleEncoder> encoder,
+                             const std::wstring& outputPath)
+    : source_(source), encoder_(std::move(encoder)), output_(outputPath, FileAccess::CreateAlways),
+      input_(source.path, FileAccess::ReadExisting) {
+    input_.Seek64(source_.dataOffset, SeekMethod::Begin);
+}
+
+bool Mp3Conversion::Run() {
+    const std::uint64_t total = source_.sampleCount;
+    const std::uint32_t chunk = encoder_->ChunkSize();
+    std::uint64_t done = 0;
+    while (done < total) {
+        if (cancel_.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(chunk, total - done));
+        input_.ReadExact(encoder_->RawBuffer(), count * source_.bytesPerSample);
+        encoder_->ConvertSamples(source_.format, count);
+        const std::uint32_t written = encoder_->EncodeChunk(count);
+        if (written > 0) {
+            output_.WriteExact(encoder_->Output(), written);
+        }
+        percent_.store(static_cast<std::uint32_t>(done * FullPercent / total),
+                       std::memory_order_relaxed);
+        done += count;
+        done_.store(done, std::memory_order_relaxed);
+    }
+    const std::uint32_t written = encoder_->FinishStream();
+    if (written > 0) {
+        output_.WriteExact(encoder_->Output(), written);
+    }
+    return true;
+}
+
+} // namespace rovik

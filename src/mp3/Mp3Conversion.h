@@ -1,0 +1,61 @@
+#pragma once
+
+// One conversion of a recording to MP3: the encoder, the output file and the
+// source file, and the encoding run that a worker thread executes while the
+// window thread watches the percentage and may ask it to stop.
+
+#include "app/BinaryFile.h"
+#include "mp3/Mp3Encoder.h"
+#include "recordings/WaveFileInfo.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace rovik {
+
+// The encoder settings for a source at a bit rate.
+Mp3Settings SettingsFor(const WaveFileInfo& source, std::uint32_t bitrate);
+
+class Mp3Conversion {
+public:
+    // Builds the encoder first (so that a missing or unusable library leaves no
+    // file behind), then creates or empties the output file, then opens the
+    // source at its first audio byte. Throws the encoder's or the files' exceptions.
+    Mp3Conversion(const WaveFileInfo& source, std::uint32_t bitrate,
+                  const std::wstring& outputPath);
+    // The same with a given encoder (tests).
+    Mp3Conversion(const WaveFileInfo& source, std::unique_ptr<SampleEncoder> encoder,
+                  const std::wstring& outputPath);
+    Mp3Conversion(const Mp3Conversion&) = delete;
+    Mp3Conversion& operator=(const Mp3Conversion&) = delete;
+
+    // The encoding run: reads the source chunk by chunk, encodes and writes,
+    // then flushes the encoder. True when the whole recording was encoded,
+    // false when Cancel stopped it (the output then holds what was written so
+    // far). Throws on a read, write or encoder failure; the output keeps what
+    // was written. Runs once.
+    bool Run();
+
+    // Any thread: asks the run to stop before its next chunk.
+    void Cancel() { cancel_.store(true, std::memory_order_relaxed); }
+    // Any thread: percent of the samples handed to the encoder, 0 to 99 while running.
+    std::uint32_t Percent() const { return percent_.load(std::memory_order_relaxed); }
+    // Samples handed to the encoder so far.
+    std::uint64_t SamplesDone() const { return done_.load(std::memory_order_relaxed); }
+
+    const WaveFileInfo& Source() const { return source_; }
+    const std::wstring& OutputPath() const { return output_.Name(); }
+
+private:
+    WaveFileInfo source_;
+    std::unique_ptr<SampleEncoder> encoder_;
+    BinaryFile output_;
+    BinaryFile input_;
+    std::atomic<std::uint32_t> percent_{0};
+    std::atomic<std::uint64_t> done_{0};
+    std::atomic<bool> cancel_{false};
+};
+
+} // namespace rovik
