@@ -10,3 +10,8 @@ if(WIN32)
 else()
     add_dependencies(${ROVIK_TEST_TARGET} rovik-recsim)
 endif()
+
+if(NOT WIN32)
+    add_test(NAME link.rovik_device
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/link/rovik-device.sh ${CMAKE_BINARY_DIR})
+endif()

@@ -1,0 +1,326 @@
+// rovik device ...: the connected recorder's identity, clock, settings, timers and
+// debug text, through the same link the manager uses.
+
+#include "Cli.h"
+
+#include "app/Errors.h"
+#include "app/TextFormat.h"
+#include "app/Unicode.h"
+#include "config/Pin.h"
+#include "config/RecordingSettings.h"
+#include "config/TimerRecord.h"
+#include "link/RecorderLink.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace rovik::cli {
+
+namespace {
+
+constexpr const wchar_t* NotFoundText = L"Диктофон не найден.";
+constexpr const wchar_t* NotFoundHint = L"Укажите его порт: --port PATH.";
+constexpr const wchar_t* WrongPinText = L"Неправильный ПИН-код.";
+constexpr const wchar_t* ChargingText = L"Заряжается";
+constexpr const wchar_t* UnsupportedText = L"не поддерживается";
+constexpr std::uint32_t SecondsPerHour = 3600;
+constexpr std::uint32_t SecondsPerMinute = 60;
+// The dates the clock dialog accepts.
+constexpr std::uint16_t EarliestClockYear = 2000;
+constexpr std::uint16_t LatestClockYear = 2035;
+
+const std::string CommonUsage = "[--port PATH] [--pin PIN]";
+
+// A recorder found (or named), opened and past its PIN gate.
+class Connection {
+public:
+    explicit Connection(Arguments& args)
+        : port_(args.TakeOption("--port")), pin_(args.TakeOption("--pin")) {
+        if (pin_ && (pin_->empty() || pin_->size() > PinMaxLength ||
+                     pin_->find_first_not_of("0123456789") != std::string::npos))
+            throw UsageError("a PIN is 1 to 8 digits");
+    }
+
+    RecorderLink& Open() {
+        if (port_)
+            link_.SetTransport(NamedPortTransport(FromUtf8(*port_)));
+        if (!link_.Open())
+            throw TextException(
+                port_ ? FormatText(L"%ls (%ls)", NotFoundText, FromUtf8(*port_).c_str())
+                      : std::wstring(NotFoundText) + L" " + NotFoundHint);
+        if (!link_.CheckPin(PinValue::None()) &&
+            !(pin_ && link_.CheckPin(PinValue::FromText(FromUtf8(*pin_)))))
+            throw TextException(WrongPinText);
+        return link_;
+    }
+
+private:
+    std::optional<std::string> port_;
+    std::optional<std::string> pin_;
+    RecorderLink link_{SystemTransport()};
+};
+
+void NoPositionals(Arguments& args) {
+    if (!args.Positionals().empty())
+        throw UsageError("unexpected argument " + args.Positionals().front());
+}
+
+// "2026-03-05 14:07:09"
+std::wstring IsoDateTime(RecorderTime time) {
+    const CalendarTime c = RecorderTimeToSystemTime(time);
+    return FormatText(L"%04u-%02u-%02u %02u:%02u:%02u", unsigned{c.year}, unsigned{c.month},
+                      unsigned{c.day}, unsigned{c.hour}, unsigned{c.minute}, unsigned{c.second});
+}
+
+std::string Json(bool value) {
+    return value ? "true" : "false";
+}
+std::string Json(std::optional<bool> value) {
+    return value ? Json(*value) : "null";
+}
+std::string Json(const std::wstring& text) {
+    return JsonString(text);
+}
+
+std::wstring YesNo(bool value) {
+    return value ? L"да" : L"нет";
+}
+std::wstring YesNo(std::optional<bool> value) {
+    return value ? YesNo(*value) : UnsupportedText;
+}
+
+std::wstring BatteryText(const PowerState& power) {
+    return power.charging ? std::wstring(ChargingText)
+                          : FormatText(L"%u%%", BatteryPercent(power.chargeLevel));
+}
+
+int RunInfo(Arguments& args) {
+    const bool json = args.TakeFlag("--json");
+    Connection connection(args);
+    NoPositionals(args);
+    RecorderLink& link = connection.Open();
+    const PowerState power = link.ReadPowerState();
+    const RecorderTime clock = link.ReadClock();
+    if (json) {
+        std::printf("{\"serialNumber\": %u, \"firmwareVersion\": %s, \"hardwareVariant\": %u, "
+                    "\"battery\": {\"level\": %u, \"percent\": %u, \"charging\": %s, "
+                    "\"text\": %s}, \"clock\": %s, \"clockValue\": %u}\n",
+                    unsigned{link.SerialNumber()}, Json(link.FirmwareVersionText()).c_str(),
+                    unsigned{link.HardwareVariant()}, unsigned{power.chargeLevel},
+                    BatteryPercent(power.chargeLevel), Json(power.charging).c_str(),
+                    Json(BatteryText(power)).c_str(), Json(IsoDateTime(clock)).c_str(), clock);
+        return ExitSuccess;
+    }
+    PrintLine(FormatText(L"Серийный номер: %u", unsigned{link.SerialNumber()}));
+    PrintLine(L"Версия прошивки: " + link.FirmwareVersionText());
+    PrintLine(L"Батарея: " + BatteryText(power));
+    PrintLine(L"Дата и время: " + IsoDateTime(clock));
+    return ExitSuccess;
+}
+
+// "now" or "YYYY-MM-DD HH:MM:SS" within the clock dialog's range.
+RecorderTime ParseClock(const std::string& text) {
+    if (text == "now")
+        return CurrentRecorderTime();
+    unsigned year, month, day, hour, minute, second;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%4u-%2u-%2u %2u:%2u:%2u%c", &year, &month, &day, &hour, &minute,
+                    &second, &tail) != 6)
+        throw UsageError("--set takes now or \"YYYY-MM-DD HH:MM:SS\"");
+    CalendarTime wanted;
+    wanted.year = static_cast<std::uint16_t>(year);
+    wanted.month = static_cast<std::uint16_t>(month);
+    wanted.day = static_cast<std::uint16_t>(day);
+    wanted.hour = static_cast<std::uint16_t>(hour);
+    wanted.minute = static_cast<std::uint16_t>(minute);
+    wanted.second = static_cast<std::uint16_t>(second);
+    if (year < EarliestClockYear || year > LatestClockYear || month < 1 || month > 12 || day < 1 ||
+        hour > 23 || minute > 59 || second > 59)
+        throw UsageError("the recorder's clock takes dates from 2000-01-01 to 2035-12-31");
+    const RecorderTime time = SystemTimeToRecorderTime(wanted);
+    const CalendarTime back = RecorderTimeToSystemTime(time);
+    if (back.year != wanted.year || back.month != wanted.month || back.day != wanted.day)
+        throw UsageError("no such date: " + text);
+    return time;
+}
+
+int RunClock(Arguments& args) {
+    const auto set = args.TakeOption("--set");
+    Connection connection(args);
+    NoPositionals(args);
+    const std::optional<RecorderTime> wanted =
+        set ? std::optional<RecorderTime>(ParseClock(*set)) : std::nullopt;
+    RecorderLink& link = connection.Open();
+    if (wanted) {
+        // "now" is taken again at the last moment so that the recorder gets the PC's second.
+        link.WriteClock(*set == "now" ? CurrentRecorderTime() : *wanted);
+        PrintLine(IsoDateTime(link.EstimatedRecorderTime()));
+    } else {
+        PrintLine(IsoDateTime(link.ReadClock()));
+    }
+    return ExitSuccess;
+}
+
+std::wstring SourcesText(SourceMask mask) {
+    static const std::pair<SourceMask, const wchar_t*> names[] = {
+        {SourceInternalMic, L"Внутренний микрофон"},
+        {SourceExternalMic1, L"Внешний микрофон 1"},
+        {SourceExternalMic2, L"Внешний микрофон 2"},
+        {SourceLineIn1, L"Линейный вход 1"},
+        {SourceLineIn2, L"Линейный вход 2"}};
+    std::wstring text;
+    for (const auto& [bit, name] : names)
+        if (mask & bit)
+            text += (text.empty() ? L"" : L", ") + std::wstring(name);
+    return text.empty() ? L"нет" : text;
+}
+
+std::wstring HoursMinutes(std::uint32_t seconds) {
+    const std::uint32_t hours = seconds / SecondsPerHour;
+    const std::uint32_t minutes = seconds % SecondsPerHour / SecondsPerMinute;
+    return FormatText(L"%u %ls %u %ls", hours, PluralForm(hours, PluralUnit::Hour), minutes,
+                      PluralForm(minutes, PluralUnit::Minute));
+}
+
+int RunSettings(Arguments& args) {
+    const bool json = args.TakeFlag("--json");
+    Connection connection(args);
+    NoPositionals(args);
+    RecorderLink& link = connection.Open();
+    RecordingSettings s;
+    s.gain = link.ReadGain();
+    s.sources = link.ReadSources();
+    s.acousticStart = link.ReadAcousticStart();
+    s.ring = link.ReadRing();
+    s.sampleRate = link.ReadSampleRate();
+    s.encoding = link.ReadEncoding();
+    const std::optional<bool> autoDetect = link.ReadAutoDetect();
+    const std::optional<bool> watermarks = link.ReadWatermarks();
+    const GainScale scale = GainScaleFor(link.HardwareVariant());
+    const auto maxRing = MaxRingDuration(s.encoding, s.sampleRate, s.sources.mono);
+    const bool knownRate = s.sampleRate < SampleRateTable.size();
+    const bool knownEncoding = s.encoding < EncodingTable.size();
+    const std::wstring encodingName =
+        knownEncoding ? EncodingTable[s.encoding].text : FormatText(L"%u", s.encoding);
+
+    if (json) {
+        std::printf(
+            "{\"gain\": {\"left\": %d, \"right\": %d, \"manual\": %s, \"scaleMin\": %d, "
+            "\"scaleMax\": %d},\n \"sources\": {\"left\": %u, \"right\": %u, \"mono\": %s},\n"
+            " \"acousticStart\": {\"threshold\": %u, \"thresholdDb\": %d, \"offDelay\": %u, "
+            "\"enabled\": %s},\n \"ring\": {\"duration\": %u, \"enabled\": %s, "
+            "\"maxDuration\": %s},\n \"encoding\": {\"index\": %u, \"name\": %s},\n"
+            " \"sampleRate\": {\"index\": %u, \"hertz\": %s},\n \"autoDetect\": %s,\n"
+            " \"watermarks\": %s}\n",
+            s.gain.left, s.gain.right, Json(s.gain.manual).c_str(), scale.min, scale.max,
+            unsigned{s.sources.left}, unsigned{s.sources.right}, Json(s.sources.mono).c_str(),
+            s.acousticStart.threshold, ThresholdDb(s.acousticStart.threshold),
+            s.acousticStart.offDelay, Json(s.acousticStart.enabled).c_str(), s.ring.duration,
+            Json(s.ring.enabled).c_str(), maxRing ? std::to_string(*maxRing).c_str() : "null",
+            s.encoding, Json(encodingName).c_str(), s.sampleRate,
+            knownRate ? std::to_string(SampleRateTable[s.sampleRate]).c_str() : "null",
+            Json(autoDetect).c_str(), Json(watermarks).c_str());
+        return ExitSuccess;
+    }
+    PrintLine(L"Ручная регулировка уровня: " + YesNo(s.gain.manual));
+    PrintLine(FormatText(L"Уровень записи, дБ: левый %d, правый %d (шкала от %d до %d)",
+                         s.gain.left, s.gain.right, scale.min, scale.max));
+    PrintLine(L"Акустопуск: " + YesNo(s.acousticStart.enabled));
+    PrintLine(FormatText(L"Пороговый уровень, дБ: %d (%u)", ThresholdDb(s.acousticStart.threshold),
+                         s.acousticStart.threshold));
+    PrintLine(FormatText(L"Задержка отключения, с: %u", s.acousticStart.offDelay));
+    PrintLine(L"Левый канал: " + SourcesText(s.sources.left));
+    PrintLine(L"Правый канал: " + SourcesText(s.sources.right));
+    PrintLine(L"Только левый канал (моно): " + YesNo(s.sources.mono));
+    PrintLine(L"Автоматическое определение источников: " + YesNo(autoDetect));
+    PrintLine(L"Кодирования сигнала: " + encodingName);
+    PrintLine(L"Частота дискретизации: " +
+              (knownRate ? FormatText(L"%u Гц", SampleRateTable[s.sampleRate])
+                         : FormatText(L"неизвестна (%u)", s.sampleRate)));
+    PrintLine(L"Водяные знаки: " + YesNo(watermarks));
+    PrintLine(L"Запись в кольце: " + YesNo(s.ring.enabled));
+    PrintLine(L"Длительность кольца: " + HoursMinutes(s.ring.duration));
+    PrintLine(L"Максимальная длительность: " + (maxRing ? HoursMinutes(*maxRing) : L"-"));
+    return ExitSuccess;
+}
+
+int RunTimers(Arguments& args) {
+    const bool json = args.TakeFlag("--json");
+    Connection connection(args);
+    NoPositionals(args);
+    RecorderLink& link = connection.Open();
+    link.ReadClock();
+    std::vector<TimerRecord> timers;
+    for (unsigned i = 0; i < TimerCount; ++i)
+        timers.push_back(link.ReadTimer(i));
+    const RecorderTime now = link.EstimatedRecorderTime();
+
+    if (json) {
+        std::printf("[");
+        for (unsigned i = 0; i < TimerCount; ++i) {
+            const TimerRecord& t = timers[i];
+            const auto next = NextSwitchOn(t, now);
+            std::printf("%s{\"number\": %u, \"enabled\": %s, \"priority\": %s, \"repeat\": %s, "
+                        "\"start\": %s, \"startValue\": %u, \"duration\": %u, \"period\": %u, "
+                        "\"nextSwitchOn\": %s}",
+                        i ? ",\n " : "", i + 1, Json(t.enabled).c_str(), Json(t.priority).c_str(),
+                        Json(t.repeat).c_str(), Json(IsoDateTime(t.start)).c_str(), t.start,
+                        t.duration, t.period,
+                        t.enabled && next ? Json(IsoDateTime(*next)).c_str() : "null");
+        }
+        std::printf("]\n");
+        return ExitSuccess;
+    }
+    for (unsigned i = 0; i < TimerCount; ++i) {
+        const TimerRecord& t = timers[i];
+        std::wstring line = FormatText(L"Таймер %u: ", i + 1);
+        if (!t.enabled) {
+            PrintLine(line + L"выключен");
+            continue;
+        }
+        std::wstring start, duration, period, next;
+        FormatRecorderDateTime(t.start, start);
+        FormatDurationWords(t.duration, duration);
+        line += L"включение " + start + L", длительность " + duration;
+        if (t.repeat) {
+            FormatDurationWords(t.period, period);
+            line += L", период " + period;
+        }
+        if (t.priority)
+            line += L", приоритет";
+        if (const auto when = NextSwitchOn(t, now)) {
+            FormatRecorderDateTime(*when, next);
+            line += L", очередное включение " + next;
+        } else {
+            line += L", очередного включения нет";
+        }
+        PrintLine(line);
+    }
+    return ExitSuccess;
+}
+
+int RunDebug(Arguments& args) {
+    Connection connection(args);
+    NoPositionals(args);
+    RecorderLink& link = connection.Open();
+    std::wstring text = link.ReadDebugInfo();
+    if (!text.empty() && text.back() == L'\n')
+        text.pop_back();
+    PrintLine(text);
+    return ExitSuccess;
+}
+
+const RegisterCommand info{{"device info", CommonUsage + " [--json]",
+                            "the recorder's serial number, firmware, battery and clock", RunInfo}};
+const RegisterCommand clock{{"device clock", CommonUsage + " [--set now|\"YYYY-MM-DD HH:MM:SS\"]",
+                             "show or set the recorder's clock", RunClock}};
+const RegisterCommand settings{
+    {"device settings", CommonUsage + " [--json]", "the recording settings", RunSettings}};
+const RegisterCommand timers{{"device timers", CommonUsage + " [--json]",
+                              "the five timers with their next switch-on", RunTimers}};
+const RegisterCommand debug{{"device debug", CommonUsage, "the recorder's debug text", RunDebug}};
+
+} // namespace
+
+} // namespace rovik::cli
