@@ -60,7 +60,8 @@ public:
     // partial files left for the caller.
     void Unroll();
 
-    Outcome Result() const { return outcome_; }
+    // NotRun until Work has ended.
+    Outcome Result() const { return outcome_.load(); }
     const std::wstring& SourcePath() const { return sourcePath_; }
     const std::wstring& DestinationPath() const { return destinationPath_; }
     // The signature file: the destination path cut to 254 characters, ".dsg" appended.
@@ -85,7 +86,7 @@ private:
     SignerFactory signerFactory_;
     bool destinationCreated_ = false;
     bool signatureCreated_ = false;
-    Outcome outcome_ = Outcome::NotRun;
+    std::atomic<Outcome> outcome_{Outcome::NotRun};
 };
 
 } // namespace rovik

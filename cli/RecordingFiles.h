@@ -1,0 +1,40 @@
+#pragma once
+
+// What the recording commands (info, unroll, repair) share: a file named on the
+// command line as the file manager lists it.
+
+#include "app/BinaryFile.h"
+#include "app/Errors.h"
+#include "app/Unicode.h"
+#include "recordings/FileEntry.h"
+
+#include <cerrno>
+#include <string>
+
+namespace rovik::cli {
+
+struct ListedFile {
+    std::wstring directory;
+    FileEntry entry;
+};
+
+// The folder listing's entry for a path, completed by the entry reader. Throws
+// FileException (Open) when the folder holds no such name.
+inline ListedFile ListFile(const std::string& utf8Path) {
+    const std::wstring path = FromUtf8(utf8Path);
+    const auto slash = path.find_last_of(L'/');
+    ListedFile listed;
+    listed.directory = slash == std::wstring::npos ? L"." : path.substr(0, slash + 1);
+    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    FileFinder finder;
+    while (finder.Next(listed.directory)) {
+        if (finder.Entry().name == name) {
+            listed.entry = FileEntry::FromFound(finder.Entry());
+            ReadEntryInfo(listed.entry, listed.directory);
+            return listed;
+        }
+    }
+    throw FileException(FileOperation::Open, path, ENOENT);
+}
+
+} // namespace rovik::cli

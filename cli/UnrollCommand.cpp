@@ -1,0 +1,69 @@
+// rovik unroll RING OUT [--sign]: a ring recording into an ordinary WAVE file in
+// time order, with a signature file OUT.dsg when asked.
+
+#include "Cli.h"
+#include "RecordingFiles.h"
+
+#include "recordings/UnrollRingFileDlg.h"
+
+#include <chrono>
+#include <thread>
+
+namespace rovik::cli {
+
+namespace {
+
+constexpr auto PollPeriod = std::chrono::milliseconds(100);
+
+int RunUnroll(Arguments& args) {
+    const bool sign = args.TakeFlag("--sign");
+    const std::vector<std::string> names = args.Positionals();
+    if (names.size() != 2)
+        throw UsageError("RING and OUT");
+
+    // The file manager offers unrolling only for what its reader marks unrollable.
+    const ListedFile ring = ListFile(names[0]);
+    if (!ring.entry.Has(FileEntry::Unrollable)) {
+        PrintError(
+            FormatText(L"%ls\nФайл не является кольцевой записью.", FromUtf8(names[0]).c_str()));
+        return ExitFailure;
+    }
+
+    InstallInterruptHandler();
+    UnrollRingFileDlg job(FromUtf8(names[0]), FromUtf8(names[1]), sign);
+    ProgressBar bar(L"Разворачивание кольца");
+    std::thread worker([&job] { job.Work(); });
+    while (job.Result() == UnrollRingFileDlg::Outcome::NotRun) {
+        // Ctrl+C is the window's Cancel: the worker stops after its block and
+        // removes what it wrote.
+        if (Interrupted.load())
+            job.cancelRequested = true;
+        bar.Update(job.done.load(), job.total.load());
+        std::this_thread::sleep_for(PollPeriod);
+    }
+    worker.join();
+    bar.Finish();
+
+    switch (job.Result()) {
+    case UnrollRingFileDlg::Outcome::Succeeded:
+        PrintLine(L"Кольцо развёрнуто в файл " + job.DestinationPath());
+        if (sign)
+            PrintLine(L"Цифровая подпись записана в файл " + job.SignaturePath());
+        return ExitSuccess;
+    case UnrollRingFileDlg::Outcome::Cancelled:
+        PrintError(L"Прервано.");
+        return ExitFailure;
+    default:
+        PrintError(job.errorText);
+        return ExitFailure;
+    }
+}
+
+const RegisterCommand reg{{"unroll", "RING OUT [--sign]",
+                           "unroll a ring recording into OUT in time order (--sign: also sign "
+                           "it into OUT.dsg)",
+                           RunUnroll}};
+
+} // namespace
+
+} // namespace rovik::cli

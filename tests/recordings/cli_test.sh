@@ -1,0 +1,84 @@
+#!/bin/bash
+# rovik info, unroll and repair on files from rovik-recfixture.
+#   cli_test.sh ROVIK RECFIXTURE
+set -u
+rovik=$1
+fixture=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+# A key container of our own for --sign.
+export XDG_DATA_HOME=$work/data HOME=$work
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_status() { # STATUS COMMAND...
+    local want=$1; shift
+    "$@" > out.txt 2> err.txt
+    local got=$?
+    [ "$got" = "$want" ] || fail "$* gave status $got, not $want: $(cat out.txt err.txt)"
+}
+contains() { # FILE TEXT
+    grep -qF -- "$2" "$1" || fail "$1 lacks $2: $(cat "$1")"
+}
+
+"$fixture" rec.wav --channels 2 --params 5 --sources 1,8 --serial 4711 --start "2023-12-31 23:59:58"
+"$fixture" ring.rng --ring-start 8080 --seconds 2 --pattern counter
+"$fixture" ring18.rng --ring-start 1082 --fmt18 --channels 2 --frames 1000
+"$fixture" unf.wav --unfinished --bits 8 --frames 10000 --no-metadata
+
+# info: the columns, and JSON with the fields scripts rely on.
+expect_status 0 "$rovik" info rec.wav
+contains out.txt "Формат: ИКМ 16 бит, 8 кГц, стерео"
+contains out.txt "Источник: Левый: Внутренний микрофон; Правый: Линейный вход 1"
+contains out.txt "Параметры: Акустопуск, Таймер"
+contains out.txt "Серийный номер: 4711"
+expect_status 0 "$rovik" info --json rec.wav ring.rng unf.wav
+[ "$(wc -l < out.txt)" = 3 ] || fail "one JSON line per file: $(cat out.txt)"
+contains out.txt '"name":"rec.wav","size":32080,"format":{"tag":1,'
+contains out.txt '"channels":2,"rate":8000,"bits":16'
+contains out.txt '"duration":1,"flags":["FormatValid","DurationKnown","MetadataPresent"],"start":"2023-12-31T23:59:58","serial":4711,"parameters":["Акустопуск","Таймер"]'
+contains out.txt '"sources":{"left":{"bits":1,"text":"Внутренний микрофон"},"right":{"bits":8,"text":"Линейный вход 1"}}'
+contains out.txt '"flags":["FormatValid","DurationKnown","MetadataPresent","Unrollable"]'
+contains out.txt '"ringStart":8080'
+contains out.txt '"name":"unf.wav","size":10044'
+contains out.txt '"duration":0,"flags":["FormatValid","DurationKnown","Unfinished"]'
+expect_status 1 "$rovik" info rec.wav missing.wav
+contains out.txt "Имя: rec.wav"
+contains err.txt "missing.wav"
+
+# unroll: the output in time order, the same size for whole frames.
+expect_status 0 "$rovik" unroll ring.rng out.wav
+[ "$(stat -c %s out.wav)" = "$(stat -c %s ring.rng)" ] || fail "unrolled size"
+"$fixture" ordered.wav --seconds 2 --pattern counter
+cmp -s <(tail -c +81 out.wav) <(tail -c +81 ordered.wav) || fail "unrolled audio not in time order"
+expect_status 0 "$rovik" info --json out.wav
+contains out.txt '"flags":["FormatValid","DurationKnown","MetadataPresent"]'
+expect_status 0 "$rovik" unroll ring18.rng out18.wav --sign
+contains out.txt "out18.wav.dsg"
+expect_status 0 "$rovik" key export-public pub.key
+expect_status 0 "$rovik" verify out18.wav --key pub.key
+printf 'x' | dd of=out18.wav bs=1 seek=100 conv=notrunc status=none
+expect_status 1 "$rovik" verify out18.wav --key pub.key
+# What the file manager would not offer, and broken rings, leave nothing behind.
+expect_status 1 "$rovik" unroll rec.wav nothing.wav
+contains err.txt "не является кольцевой записью"
+head -c 60 ring.rng > short.rng
+expect_status 1 "$rovik" unroll short.rng nothing.wav
+[ ! -e nothing.wav ] || fail "output of a failed unroll"
+cp ring.rng same.rng
+expect_status 1 "$rovik" unroll same.rng same.rng
+cmp -s same.rng ring.rng || fail "unroll wrote its source"
+expect_status 2 "$rovik" unroll ring.rng
+
+# repair: only the two sizes change.
+cp unf.wav unf-before.wav
+expect_status 0 "$rovik" repair unf.wav rec.wav
+contains out.txt "unf.wav: исправлено, длительность 0:00:01"
+contains out.txt "rec.wav: не требует исправления"
+[ "$(cmp -l unf.wav unf-before.wav | wc -l)" -le 8 ] || fail "repair changed more than the sizes"
+expect_status 0 "$rovik" info --json unf.wav
+contains out.txt '"duration":1,"flags":["FormatValid","DurationKnown"]'
+expect_status 1 "$rovik" repair missing.wav
+
+[ "$failures" = 0 ] && echo "all passed"
+exit $((failures > 0))

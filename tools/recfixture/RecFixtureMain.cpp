@@ -1,0 +1,159 @@
+// rovik-recfixture: writes a recording file as the recorder writes them.
+//
+//   rovik-recfixture OUT [options]
+//     --encoding pcm|alaw|ulaw   (pcm)        --bits N       (16; 8 for A-law and µ-law)
+//     --channels N               (1)          --rate HZ      (8000)
+//     --seconds S | --frames N   (1 s)        --pattern tone|counter (tone)
+//     --start "YYYY-MM-DD HH:MM:SS" --serial N --params N --sources L,R
+//                                the "rvk5" chunk (start 2024-03-05 14:07:08, serial 1,
+//                                params 0, sources 1,0 unless given)
+//     --no-metadata              no "rvk5" chunk
+//     --ring-start BYTES         a ring recording whose oldest audio starts there
+//     --fmt18                    an 18-byte format chunk
+//     --unfinished               RIFF size and "data" size 0
+//     --data-size N              a "data" size other than the audio's length
+//     --chunk ID=TEXT            an extra chunk before "data" (repeatable)
+
+#include "RecordingFixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace rovik;
+using namespace rovik::fixture;
+
+namespace {
+
+void Usage() {
+    std::fputs(
+        "Usage: rovik-recfixture OUT [--encoding pcm|alaw|ulaw] [--bits N] [--channels N]\n"
+        "       [--rate HZ] [--seconds S | --frames N] [--pattern tone|counter]\n"
+        "       [--start \"YYYY-MM-DD HH:MM:SS\"] [--serial N] [--params N] [--sources L,R]\n"
+        "       [--no-metadata] [--ring-start BYTES] [--fmt18] [--unfinished]\n"
+        "       [--data-size N] [--chunk ID=TEXT]...\n",
+        stderr);
+}
+
+unsigned long Number(const std::string& text, unsigned long max) {
+    std::size_t used = 0;
+    const unsigned long value = std::stoul(text, &used, 0);
+    if (used != text.size() || value > max)
+        throw std::invalid_argument("bad number: " + text);
+    return value;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help") {
+        Usage();
+        return args.empty() ? 2 : 0;
+    }
+    try {
+        RecordingSpec spec;
+        std::string out;
+        std::string encoding = "pcm";
+        std::optional<unsigned long> bits, frames;
+        double seconds = 1.0;
+        bool metadata = true;
+        int year = 2024, month = 3, day = 5, hour = 14, minute = 7, second = 8;
+        unsigned long serial = 1, params = 0, left = 1, right = 0;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            const auto value = [&]() -> const std::string& {
+                if (i + 1 >= args.size())
+                    throw std::invalid_argument(a + " needs a value");
+                return args[++i];
+            };
+            if (a == "--encoding")
+                encoding = value();
+            else if (a == "--bits")
+                bits = Number(value(), 64);
+            else if (a == "--channels")
+                spec.channels = static_cast<std::uint16_t>(Number(value(), 0xFFFF));
+            else if (a == "--rate")
+                spec.sampleRate = static_cast<std::uint32_t>(Number(value(), 0xFFFFFFFF));
+            else if (a == "--frames")
+                frames = Number(value(), 0xFFFFFFFF);
+            else if (a == "--seconds")
+                seconds = std::stod(value());
+            else if (a == "--pattern") {
+                const std::string& p = value();
+                if (p != "tone" && p != "counter")
+                    throw std::invalid_argument("pattern: tone or counter");
+                spec.pattern = p == "tone" ? AudioPattern::Tone : AudioPattern::Counter;
+            } else if (a == "--start") {
+                if (std::sscanf(value().c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour,
+                                &minute, &second) != 6)
+                    throw std::invalid_argument("start: YYYY-MM-DD HH:MM:SS");
+            } else if (a == "--serial")
+                serial = Number(value(), 0xFFFF);
+            else if (a == "--params")
+                params = Number(value(), 0xFFFF);
+            else if (a == "--sources") {
+                const std::string& s = value();
+                const auto comma = s.find(',');
+                left = Number(s.substr(0, comma), 0xFF);
+                right = comma == std::string::npos ? 0 : Number(s.substr(comma + 1), 0xFF);
+            } else if (a == "--no-metadata")
+                metadata = false;
+            else if (a == "--ring-start")
+                spec.ringStart = static_cast<std::uint32_t>(Number(value(), 0xFFFFFFFF));
+            else if (a == "--fmt18")
+                spec.formatChunkSize = 18;
+            else if (a == "--unfinished")
+                spec.unfinished = true;
+            else if (a == "--data-size")
+                spec.dataSize = static_cast<std::uint32_t>(Number(value(), 0xFFFFFFFF));
+            else if (a == "--chunk") {
+                const std::string& c = value();
+                if (c.size() < 5 || c[4] != '=')
+                    throw std::invalid_argument("chunk: ID=TEXT with a four-character ID");
+                char id[5] = {c[0], c[1], c[2], c[3], 0};
+                spec.extraChunks.push_back({ChunkId(id), c.substr(5)});
+            } else if (!a.empty() && a[0] == '-')
+                throw std::invalid_argument("unknown option " + a);
+            else if (out.empty())
+                out = a;
+            else
+                throw std::invalid_argument("one output file only");
+        }
+        if (out.empty())
+            throw std::invalid_argument("no output file");
+        if (encoding == "pcm")
+            spec.formatTag = FormatTagPcm;
+        else if (encoding == "alaw")
+            spec.formatTag = FormatTagALaw;
+        else if (encoding == "ulaw")
+            spec.formatTag = FormatTagMuLaw;
+        else
+            throw std::invalid_argument("encoding: pcm, alaw or ulaw");
+        spec.bitsPerSample =
+            static_cast<std::uint16_t>(bits.value_or(spec.formatTag == FormatTagPcm ? 16 : 8));
+        spec.frames = static_cast<std::uint32_t>(
+            frames.value_or(static_cast<unsigned long>(seconds * spec.sampleRate)));
+        if (metadata || spec.ringStart)
+            spec.metadata =
+                MakeMetadata(year, month, day, hour, minute, second,
+                             static_cast<std::uint16_t>(serial), static_cast<std::uint16_t>(params),
+                             static_cast<std::uint8_t>(left), static_cast<std::uint8_t>(right));
+        const std::string bytes = BuildRecording(spec);
+        std::ofstream file(out, std::ios::binary | std::ios::trunc);
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        file.close();
+        if (!file) {
+            std::fprintf(stderr, "rovik-recfixture: cannot write %s\n", out.c_str());
+            return 1;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rovik-recfixture: %s\n", e.what());
+        Usage();
+        return 2;
+    }
+}
