@@ -1,0 +1,100 @@
+// rovik check FILE: the integrity check of a recording by its watermark.
+
+#include "Cli.h"
+
+#include "app/Errors.h"
+#include "app/Unicode.h"
+#include "watermark/WatermarkDetector.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace rovik::cli {
+
+namespace {
+
+constexpr auto PollInterval = std::chrono::milliseconds(100);
+
+std::string JsonRow(const ReportRow& row) {
+    std::string out = "{\"begin\": " + std::to_string(row.begin) +
+                      ", \"end\": " + std::to_string(row.end) +
+                      ", \"text\": " + JsonString(row.text);
+    if (row.fragment) {
+        const CalendarTime time = WatermarkCalendarTime(row.fragment->time);
+        char iso[64];
+        std::snprintf(iso, sizeof iso, "%04u-%02u-%02uT%02u:%02u:%02u", time.year, time.month,
+                      time.day, time.hour, time.minute, time.second);
+        std::wstring id;
+        for (const char c : row.fragment->id) {
+            if (c == '\0')
+                break;
+            id += static_cast<wchar_t>(static_cast<unsigned char>(c));
+        }
+        out += std::string(", \"time\": \"") + iso + "\", \"id\": " + JsonString(id) +
+               ", \"number\": " + std::to_string(row.fragment->number);
+    }
+    return out + "}";
+}
+
+int RunCheck(Arguments& args) {
+    const bool json = args.TakeFlag("--json");
+    const std::vector<std::string> files = args.Positionals();
+    if (files.size() != 1)
+        throw UsageError("exactly one FILE");
+
+    WatermarkDetector detector(FromUtf8(files[0]));
+    const WatermarkInput& input = detector.Input();
+    InstallInterruptHandler();
+    {
+        ProgressBar bar(L"Проверка");
+        std::atomic<bool> ended{false};
+        std::thread worker([&detector, &ended] {
+            detector.ScanWatermarks();
+            ended.store(true);
+        });
+        while (!ended.load()) {
+            bar.Update(detector.Position(), input.dataSize);
+            if (Interrupted.load())
+                detector.Stop();
+            std::this_thread::sleep_for(PollInterval);
+        }
+        worker.join();
+    }
+    if (Interrupted.load()) {
+        PrintError(L"rovik check: interrupted");
+        return ExitFailure;
+    }
+
+    const std::vector<ReportRow> rows = detector.BuildFragmentReport();
+    if (json) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            out += (i == 0 ? "\n  " : ",\n  ") + JsonRow(rows[i]);
+        out += "\n]\n";
+        std::fwrite(out.data(), 1, out.size(), stdout);
+    } else {
+        for (const ReportRow& row : rows)
+            PrintLine(FormatText(L"%ls  %ls  %ls  %ls",
+                                 FormatPosition(row.begin, input.bytesPerSecond).c_str(),
+                                 FormatPosition(row.end, input.bytesPerSecond).c_str(),
+                                 FormatPosition(row.end - row.begin, input.bytesPerSecond).c_str(),
+                                 row.text.c_str()));
+    }
+    // A read error: the rows show what was found before it.
+    if (!detector.ErrorText().empty()) {
+        PrintError(detector.ErrorText());
+        return ExitFailure;
+    }
+    return ExitSuccess;
+}
+
+const RegisterCommand reg{
+    {"check", "FILE [--json]",
+     "integrity check: the intact watermark fragments and the gaps between them", RunCheck}};
+
+} // namespace
+
+} // namespace rovik::cli

@@ -1,0 +1,289 @@
+#include "watermark/WatermarkDetector.h"
+
+#include "app/Errors.h"
+
+#include <cstring>
+
+namespace rovik {
+
+const wchar_t* const NoWatermarksText = L"Водяные знаки не найдены";
+const wchar_t* const CycleStartText = L"Начало цикла записи";
+const wchar_t* const CycleContinueText = L"Продолжение цикла записи";
+
+namespace {
+
+// RIFF layout.
+constexpr std::uint32_t RiffHeaderBytes = 20; // "RIFF", size, "WAVE", "fmt ", fmt length
+constexpr std::uint32_t FormatBlockBytes = 16;
+constexpr std::uint32_t FormatBytesPerSecondOffset = 8;
+constexpr std::uint32_t FormatBitsPerSampleOffset = 14;
+constexpr std::uint32_t ChunkHeaderBytes = 8;
+constexpr std::uint32_t MetadataBytes = 22;
+constexpr std::uint32_t MetadataRingStartOffset = 8;
+constexpr std::uint32_t MetadataParametersOffset = 18;
+constexpr std::uint32_t ParameterRing = 0x0002;
+// The ring start is stored in 16-bit words.
+constexpr std::uint32_t RingStartUnit = 2;
+
+std::uint16_t Le16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+std::uint32_t Le32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+bool TagIs(const std::uint8_t* p, const char* tag) {
+    return std::memcmp(p, tag, 4) == 0;
+}
+
+[[noreturn]] void ThrowNotFound() {
+    throw TextException(NoWatermarksText);
+}
+
+// --- Descrambling -------------------------------------------------------------
+//
+// The history is kept as a 64-bit stream: the stored bit of the sample k samples
+// back sits at bit 64 - k, so the newest at bit 63. As both taps reach back more
+// than Batch samples, a batch's feedback bits all come from before the batch and
+// Batch samples are descrambled at once.
+
+constexpr unsigned Batch = 16;
+constexpr unsigned ShortTapShift = 63 - ScramblerTapShort;
+constexpr unsigned LongTapShift = 63 - ScramblerTapLong;
+static_assert(Batch <= ScramblerTapShort + 1 && Batch <= ScramblerTapLong + 1);
+
+std::uint64_t HistoryStream(std::uint32_t history) {
+    std::uint32_t reversed = 0;
+    for (int bit = 0; bit < 32; ++bit)
+        reversed |= ((history >> bit) & 1U) << (31 - bit);
+    return static_cast<std::uint64_t>(reversed) << 32;
+}
+
+template <unsigned S>
+void DescrambleSamples(std::uint8_t* p, std::uint32_t samples, std::uint64_t& stream) {
+    for (; samples >= Batch; samples -= Batch, p += Batch * S) {
+        const std::uint64_t taps = (stream >> ShortTapShift) ^ (stream >> LongTapShift);
+        std::uint64_t stored = 0;
+        for (unsigned j = 0; j < Batch; ++j) {
+            stored |= static_cast<std::uint64_t>(p[j * S] & 1U) << j;
+            p[j * S] ^= static_cast<std::uint8_t>((taps >> j) & 1U);
+        }
+        stream = (stream >> Batch) | (stored << (64 - Batch));
+    }
+    for (; samples > 0; --samples, p += S) {
+        const std::uint64_t stored = *p & 1U;
+        *p ^=
+            static_cast<std::uint8_t>(((stream >> ShortTapShift) ^ (stream >> LongTapShift)) & 1U);
+        stream = (stream >> 1) | (stored << 63);
+    }
+}
+
+void Descramble(std::uint8_t* p, std::uint32_t bytes, std::uint32_t sampleWidth,
+                std::uint64_t& stream) {
+    switch (sampleWidth) {
+    case 1:
+        DescrambleSamples<1>(p, bytes, stream);
+        break;
+    case 2:
+        DescrambleSamples<2>(p, bytes / 2, stream);
+        break;
+    default:
+        DescrambleSamples<3>(p, bytes / 3, stream);
+        break;
+    }
+}
+
+bool FlagAt(const std::uint8_t* p, std::uint32_t sampleWidth) {
+    for (std::uint32_t k = 0; k < FrameFlagSamples; ++k)
+        if ((p[k * sampleWidth] & 1U) != ((FrameFlag >> k) & 1U))
+            return false;
+    return true;
+}
+
+// Gathers `bytes` payload bytes from bit 0 of consecutive samples, least
+// significant bit first.
+void GatherBits(const std::uint8_t* p, std::uint32_t sampleWidth, std::uint8_t* out,
+                std::uint32_t bytes) {
+    for (std::uint32_t j = 0; j < bytes; ++j) {
+        std::uint32_t value = 0;
+        for (std::uint32_t b = 0; b < 8; ++b)
+            value |= (p[(j * 8 + b) * sampleWidth] & 1U) << b;
+        out[j] = static_cast<std::uint8_t>(value);
+    }
+}
+
+} // namespace
+
+void ParseWaveHeader(BinaryFile& file, WatermarkInput& input) {
+    std::uint8_t header[RiffHeaderBytes];
+    if (file.Read(header, RiffHeaderBytes) != RiffHeaderBytes)
+        ThrowNotFound();
+    if (!TagIs(header, "RIFF") || !TagIs(header + 8, "WAVE") || !TagIs(header + 12, "fmt "))
+        ThrowNotFound();
+    const auto formatLength = static_cast<std::int32_t>(Le32(header + 16));
+    if (formatLength < static_cast<std::int32_t>(FormatBlockBytes))
+        ThrowNotFound();
+
+    std::uint8_t format[FormatBlockBytes];
+    if (file.Read(format, FormatBlockBytes) != FormatBlockBytes)
+        ThrowNotFound();
+    input.bytesPerSecond = Le32(format + FormatBytesPerSecondOffset);
+    if (input.bytesPerSecond == 0)
+        ThrowNotFound();
+    switch (Le16(format + FormatBitsPerSampleOffset)) {
+    case 8:
+        input.sampleWidth = 1;
+        break;
+    case 16:
+        input.sampleWidth = 2;
+        break;
+    case 24:
+        input.sampleWidth = 3;
+        break;
+    default:
+        ThrowNotFound();
+    }
+    input.window = WatermarkWindowBytes(input.sampleWidth);
+    file.Seek64(static_cast<std::int64_t>(RiffHeaderBytes) + formatLength, SeekMethod::Begin);
+}
+
+void FindDataChunk(BinaryFile& file, WatermarkInput& input) {
+    for (;;) {
+        std::uint8_t header[ChunkHeaderBytes];
+        if (file.Read(header, ChunkHeaderBytes) != ChunkHeaderBytes)
+            ThrowNotFound();
+        const auto size = static_cast<std::int32_t>(Le32(header + 4));
+        if (size <= 0)
+            ThrowNotFound();
+        if (TagIs(header, "rvk5")) {
+            const std::int64_t body = file.Tell64();
+            std::uint8_t metadata[MetadataBytes];
+            if (file.Read(metadata, MetadataBytes) == MetadataBytes &&
+                (Le16(metadata + MetadataParametersOffset) & ParameterRing) != 0) {
+                const std::uint32_t stored = Le32(metadata + MetadataRingStartOffset);
+                input.ringStart = ((stored >> 16) | (stored << 16)) * RingStartUnit;
+            }
+            file.Seek64(body, SeekMethod::Begin);
+        } else if (TagIs(header, "data")) {
+            input.dataSize = static_cast<std::uint32_t>(size);
+            return;
+        }
+        file.Seek64(size, SeekMethod::Current);
+    }
+}
+
+WatermarkDetector::WatermarkDetector(const std::wstring& path)
+    : file_(path, FileAccess::ReadExisting) {
+    ParseWaveHeader(file_, input_);
+    FindDataChunk(file_, input_);
+    if (input_.dataSize < input_.window)
+        ThrowNotFound();
+}
+
+void WatermarkDetector::ScanWatermarks() {
+    try {
+        Scan();
+    } catch (const Exception& e) {
+        e.Describe(error_);
+    }
+}
+
+void WatermarkDetector::Scan() {
+    const std::uint32_t sampleWidth = input_.sampleWidth;
+    const std::uint32_t window = input_.window;
+    const std::uint32_t dataSize = input_.dataSize;
+    const std::uint32_t crcBytes = FrameCrcSamples * sampleWidth;
+    const std::uint32_t crcOffset = FrameCrcFirstSample * sampleWidth;
+    const std::uint32_t lastResyncOffset = window - FrameFlagSamples * sampleWidth;
+    std::uint8_t* const buffer = window_.data();
+
+    std::uint32_t position = 0; // P
+    std::uint32_t carried = 0;  // C
+    bool fragmentOpen = false;
+    std::uint32_t lastFrameNumber = 0;
+    std::uint64_t history = HistoryStream(ScramblerInitialHistory);
+
+    const auto closeEntry = [&] {
+        if (table_.count < MaxWatermarkFragments) {
+            table_.entries[table_.count].end = position;
+            ++table_.count;
+        }
+    };
+    const auto openEntry = [&](const std::uint8_t* payload) {
+        if (table_.count < MaxWatermarkFragments) {
+            WatermarkFragment& entry = table_.entries[table_.count];
+            entry.start = position;
+            entry.end = position;
+            entry.time = Le32(payload + PayloadTimeOffset);
+            entry.number = Le16(payload + PayloadNumberOffset);
+            std::memcpy(entry.id.data(), payload + PayloadIdOffset, WatermarkIdLength);
+        }
+    };
+
+    for (;;) {
+        if (stop_.load(std::memory_order_relaxed))
+            return;
+        const std::uint32_t needed = window - carried; // R
+        if (static_cast<std::uint64_t>(position) + needed > dataSize) {
+            if (fragmentOpen)
+                closeEntry();
+            position_.store(dataSize, std::memory_order_relaxed);
+            return;
+        }
+        if (file_.Read(buffer + carried, needed) < needed)
+            return;
+        Descramble(buffer + carried, needed, sampleWidth, history);
+
+        if (FlagAt(buffer, sampleWidth)) {
+            std::uint8_t kept[FrameCrcSamples * MaxSampleWidth];
+            std::memcpy(kept, buffer + crcOffset, crcBytes);
+            std::uint32_t frameCrc = 0;
+            for (std::uint32_t b = 0; b < FrameCrcSamples; ++b) {
+                std::uint8_t& sample = buffer[crcOffset + b * sampleWidth];
+                frameCrc |= (sample & 1U) << b;
+                sample &= 0xFE;
+            }
+            FramePayload payload;
+            bool valid = Crc16Xmodem(buffer, window) == frameCrc;
+            if (valid) {
+                GatherBits(buffer + FramePayloadFirstSample * sampleWidth, sampleWidth,
+                           payload.data(), FramePayloadBytes);
+                valid = std::memcmp(payload.data() + PayloadIdOffset, ModelWatermarkId.data(),
+                                    WatermarkIdLength) == 0;
+            }
+            if (valid) {
+                const std::uint32_t frameNumber = Le32(payload.data() + PayloadFrameNumberOffset);
+                if (!fragmentOpen) {
+                    openEntry(payload.data());
+                    fragmentOpen = true;
+                } else if (frameNumber != lastFrameNumber + 1) {
+                    closeEntry();
+                    openEntry(payload.data());
+                }
+                lastFrameNumber = frameNumber;
+                position += needed;
+                carried = 0;
+                position_.store(position, std::memory_order_relaxed);
+                continue;
+            }
+            // A flag without a valid frame ends the running fragment.
+            if (fragmentOpen) {
+                closeEntry();
+                fragmentOpen = false;
+            }
+            std::memcpy(buffer + crcOffset, kept, crcBytes);
+        }
+
+        // Resynchronise on the next flag inside the window, or keep its last eight
+        // samples for a flag that may start there.
+        std::uint32_t next = sampleWidth;
+        while (next < lastResyncOffset && !FlagAt(buffer + next, sampleWidth))
+            next += sampleWidth;
+        std::memmove(buffer, buffer + next, window - next);
+        carried = window - next;
+        position += needed;
+        position_.store(position, std::memory_order_relaxed);
+    }
+}
+
+} // namespace rovik

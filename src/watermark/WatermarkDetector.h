@@ -1,0 +1,125 @@
+#pragma once
+
+// The watermark detector: finds every valid frame of the recorder's fragile
+// watermark in a recording, groups consecutive frames into fragments and turns
+// them into report rows with labelled gaps.
+//
+// Use: construct with the file's path (that prepares the scan and throws when the
+// file cannot be checked), run ScanWatermarks on a worker thread, poll Position
+// meanwhile, and build the report once the worker has ended.
+
+#include "app/BinaryFile.h"
+#include "app/TextFormat.h"
+#include "watermark/WatermarkScheme.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rovik {
+
+// The user-visible texts of the report.
+extern const wchar_t* const NoWatermarksText;  // "Водяные знаки не найдены"
+extern const wchar_t* const CycleStartText;    // "Начало цикла записи"
+extern const wchar_t* const CycleContinueText; // "Продолжение цикла записи"
+
+// RingStart of a file that is not a ring recording (−1 as a 32-bit number).
+constexpr std::uint32_t NoRingStart = 0xFFFFFFFF;
+// At most this many fragments are recorded; the rest of the file is one row.
+constexpr std::uint32_t MaxWatermarkFragments = 50;
+
+// What the header says: sample width S in bytes, window W in bytes, average bytes
+// per second, data size D and the ring start (a byte position in the file).
+struct WatermarkInput {
+    std::uint32_t sampleWidth = 0;
+    std::uint32_t window = 0;
+    std::uint32_t bytesPerSecond = 0;
+    std::uint32_t dataSize = 0;
+    std::uint32_t ringStart = NoRingStart;
+};
+
+// A run of consecutive valid frames; positions are bytes into the data.
+struct WatermarkFragment {
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    RecorderTime time = 0; // of the fragment's first frame
+    std::uint16_t number = 0;
+    WatermarkId id{};
+};
+
+struct FragmentTable {
+    std::array<WatermarkFragment, MaxWatermarkFragments> entries{};
+    std::uint32_t count = 0; // closed entries
+};
+
+// One line of the report: a fragment or a labelled gap.
+struct ReportRow {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    std::wstring text;
+    std::optional<WatermarkFragment> fragment; // set for fragment rows
+
+    bool operator==(const ReportRow&) const = default;
+};
+
+// Reads the RIFF and "fmt " headers from the file's start and leaves the file
+// just behind the "fmt " body. Throws TextException(NoWatermarksText) when the
+// file is not a RIFF WAVE file with "fmt " first and 8-, 16- or 24-bit samples.
+void ParseWaveHeader(BinaryFile& file, WatermarkInput& input);
+// Walks the chunks from the current position to "data", taking the ring start
+// from the recorder's metadata on the way; leaves the file at the first audio
+// byte. Throws TextException(NoWatermarksText) when there is no data chunk.
+void FindDataChunk(BinaryFile& file, WatermarkInput& input);
+
+// The report rows for a finished scan.
+std::vector<ReportRow> BuildFragmentReport(const WatermarkInput& input, const FragmentTable& table);
+
+// A frame's time stamp as the report shows it: the locale's short date and the
+// time with seconds.
+std::wstring FormatWatermarkTime(RecorderTime time);
+// The calendar time the report shows for a frame's time stamp.
+CalendarTime WatermarkCalendarTime(RecorderTime time);
+// A byte position of the data as "hh:mm:ss.mmm" at the given bytes per second.
+std::wstring FormatPosition(std::uint32_t position, std::uint32_t bytesPerSecond);
+
+class WatermarkDetector {
+public:
+    // Opens the file and reads its headers; throws FileException when it cannot
+    // be opened and TextException(NoWatermarksText) when it cannot be checked.
+    explicit WatermarkDetector(const std::wstring& path);
+    WatermarkDetector(const WatermarkDetector&) = delete;
+    WatermarkDetector& operator=(const WatermarkDetector&) = delete;
+
+    // Runs the scan to the end of the data, a short read or the stop flag. Never
+    // throws an Exception: its text becomes ErrorText.
+    void ScanWatermarks();
+    // Asks a running scan to end at its next window (any thread).
+    void Stop() { stop_.store(true, std::memory_order_relaxed); }
+
+    // Data bytes scanned so far; DataSize when the scan ran to the end (any thread).
+    std::uint32_t Position() const { return position_.load(std::memory_order_relaxed); }
+
+    // Valid once the scan has ended.
+    const WatermarkInput& Input() const { return input_; }
+    const FragmentTable& Fragments() const { return table_; }
+    const std::wstring& ErrorText() const { return error_; }
+    std::vector<ReportRow> BuildFragmentReport() const {
+        return rovik::BuildFragmentReport(input_, table_);
+    }
+
+private:
+    void Scan();
+
+    BinaryFile file_;
+    WatermarkInput input_;
+    FragmentTable table_;
+    std::atomic<std::uint32_t> position_{0};
+    std::atomic<bool> stop_{false};
+    std::wstring error_;
+    std::array<std::uint8_t, MaxWatermarkWindow> window_{};
+};
+
+} // namespace rovik
