@@ -1,0 +1,51 @@
+// Key files from outside: any bytes as a public key file for a signature check
+// and as a private key file to import must end in a verdict or a refusal.
+
+#include "app/Errors.h"
+#include "crypto/CryptService.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+constexpr std::uint32_t SignatureLength = 256;
+char folder[] = "/tmp/rovik-fuzz-XXXXXX";
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // A key container of the fuzzer's own, never the user's.
+    if (::mkdtemp(folder) == nullptr)
+        std::abort();
+    ::setenv("XDG_DATA_HOME", folder, 1);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > rovik::MaxBlobFileSize)
+        return 0;
+    rovik::ByteBuffer blob(static_cast<std::uint32_t>(size));
+    if (size != 0)
+        std::memcpy(blob.Data(), data, size);
+    try {
+        rovik::CryptProvider context = rovik::CryptProvider::OpenVerifyContext();
+        rovik::CryptHash hash(context);
+        hash.HashData(data, static_cast<std::uint32_t>(size));
+        rovik::ByteBuffer signature(SignatureLength);
+        std::memset(signature.Data(), 0x5A, SignatureLength);
+        rovik::VerifySignature(context, hash, signature, blob);
+    } catch (const rovik::Exception&) {
+    }
+    try {
+        rovik::CryptProvider container = rovik::CryptProvider::OpenKeyContainer(L"fuzz");
+        rovik::ImportPrivateKey(container, blob, L"");
+    } catch (const rovik::Exception&) {
+    }
+    return 0;
+}
