@@ -38,3 +38,8 @@ if(WIN32)
     set_tests_properties(mp3.same_bytes_as_rovik PROPERTIES FIXTURES_REQUIRED wine_env
         ENVIRONMENT "ROVIK_WINE_STATE=${ROVIK_WINE_STATE}")
 endif()
+
+if(NOT WIN32)
+    add_test(NAME cli.mp3 COMMAND ${CMAKE_CURRENT_LIST_DIR}/cli.sh $<TARGET_FILE:rovik>
+                                  ${CMAKE_BINARY_DIR}/mp3-cli)
+endif()
