@@ -5,3 +5,18 @@ if(WIN32)
     target_link_options(guidriver PRIVATE -municode -mconsole)
     target_link_libraries(guidriver PRIVATE comctl32 user32)
 endif()
+
+if(WIN32)
+    # Each scenario starts the manager afresh; they share ctest's Wine environment
+    # and run one at a time.
+    set(ROVIK_E2E_SCENARIOS disconnected connect battery pin change-pin clock
+                            unplug-closes-popups second-copy service-word suspend about)
+    foreach(scenario IN LISTS ROVIK_E2E_SCENARIOS)
+        add_test(NAME e2e_${scenario}
+                 COMMAND ${CMAKE_CURRENT_LIST_DIR}/scenarios.sh ${CMAKE_BINARY_DIR}
+                         ${ROVIK_NATIVE_DIR} ${scenario})
+        set_tests_properties(e2e_${scenario} PROPERTIES
+            FIXTURES_REQUIRED wine_env RUN_SERIAL TRUE TIMEOUT 120
+            ENVIRONMENT "ROVIK_WINE_STATE=${ROVIK_WINE_STATE}")
+    endforeach()
+endif()

@@ -335,6 +335,17 @@ int Run(const std::vector<std::wstring>& args) {
         PostMessageW(window, WM_POWERBROADCAST, Id(args[2]), 0);
         return 0;
     }
+    if (command == L"rect" && need(1)) {
+        // The window's rectangle on the screen: left top width height.
+        HWND window = WaitWindow(args[1], Timeout(args, 2));
+        RECT r{};
+        if (!window || !GetWindowRect(window, &r)) {
+            return 1;
+        }
+        Say(std::to_wstring(r.left) + L" " + std::to_wstring(r.top) + L" " +
+            std::to_wstring(r.right - r.left) + L" " + std::to_wstring(r.bottom - r.top));
+        return 0;
+    }
     if (command == L"foreground") {
         HWND window = GetForegroundWindow();
         Say(window ? TextOf(window) : L"");
