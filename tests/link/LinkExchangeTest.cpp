@@ -316,6 +316,19 @@ TEST_F(LinkExchange, DebugTextIsJoinedFromItsChunks) {
     EXPECT_EQ(link->ReadDebugInfo(), L"");
 }
 
+TEST_F(LinkExchange, FirmwareBlocksAreWrittenAndReadBack) {
+    Connect();
+    FirmwareBlock written;
+    for (std::size_t i = 0; i < written.size(); ++i)
+        written[i] = static_cast<std::uint8_t>(255 - i);
+    link->WriteFirmwareBlock(2047, written);
+    FirmwareBlock read{};
+    EXPECT_EQ(link->ReadFirmwareBlock(2047, read), 2047);
+    EXPECT_EQ(read, written);
+    // Past the end of the memory the recorder answers another block number.
+    EXPECT_NE(link->ReadFirmwareBlock(2048, read), 2048);
+}
+
 TEST_F(LinkExchange, TheBlockAfterAPageStartWaitsASecond) {
     Connect();
     FirmwareBlock block{};
@@ -362,7 +375,13 @@ TEST_F(LinkExchange, ASlowOrShortReplyThrowsTheDeviceError) {
     Connect();
     sim->Set("fault", "slow 1300");
     const auto start = Clock::now();
-    EXPECT_THROW(link->ReadClock(), RovikException);
+    SetLastSystemError(0);
+    try {
+        link->ReadClock();
+        ADD_FAILURE() << "a late reply must throw";
+    } catch (const RovikException& e) {
+        EXPECT_EQ(e.Message(), L"Ошибка при обращении к устройству") << "a time-out has no code";
+    }
     const auto waited = Clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(900));
     EXPECT_LT(waited, std::chrono::milliseconds(1250));

@@ -42,6 +42,9 @@ private:
     // Moves bytes until count are done or the total time-out has passed.
     template <typename Step> std::size_t Transfer(std::size_t count, short events, Step step) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_);
+        // A time-out leaves the thread's error code as it found it, as a short
+        // transfer on a COM port does.
+        const int entryError = errno;
         std::size_t done = 0;
         while (done < count) {
             const auto left =
@@ -54,8 +57,10 @@ private:
                     continue;
                 throw RovikException();
             }
-            if (ready == 0)
+            if (ready == 0) {
+                errno = entryError;
                 break;
+            }
             const ssize_t moved = step(done);
             if (moved < 0) {
                 if (errno == EAGAIN || errno == EINTR)

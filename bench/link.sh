@@ -1,0 +1,13 @@
+#!/bin/bash
+# 1000 ReadPowerState round trips through the recorder link against rovik-recsim
+# on a pty: the median time per command, against a budget of 1 ms.
+#
+#   link.sh BUILD_DIR   (a release tree with -DROVIK_BENCH=ON)
+set -euo pipefail
+build=$1
+work=$(mktemp -d "${BENCH_TMP:-/tmp}/link-XXXXXX")
+"$build/tools/recsim/rovik-recsim" "$work/recorder" > "$work/simulator.log" 2>&1 &
+simulator=$!
+trap 'kill $simulator 2> /dev/null; wait $simulator 2> /dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [ -L "$work/recorder" ] && break; sleep 0.05; done
+"$build/bench/bench_link" "$work/recorder" 1000
