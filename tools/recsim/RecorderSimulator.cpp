@@ -47,6 +47,8 @@ constexpr std::uint16_t WrongVendor = 0x1234;
 constexpr auto StaleRequest = std::chrono::milliseconds(2000);
 constexpr int PollPeriodMs = 20;
 constexpr auto VanishDelay = std::chrono::milliseconds(50);
+// Link input counts as drained after this long without a byte.
+constexpr int DrainQuietMs = 20;
 // Input level in dB at gain 0 and under automatic gain.
 constexpr double BaseLevelDb = 50.0;
 constexpr double AutomaticLevelDb = 70.0;
@@ -308,6 +310,15 @@ private:
         vanishAt_.reset();
         pending_.clear();
         link_.Close();
+    }
+
+    void DrainLink() {
+        while (link_.Open() && !vanishAt_) {
+            pollfd fd{link_.Fd(), POLLIN, 0};
+            if (::poll(&fd, 1, DrainQuietMs) <= 0 || !(fd.revents & POLLIN))
+                return;
+            ReadLink();
+        }
     }
 
     void ReadLink() {
@@ -723,6 +734,10 @@ private:
                 link_.Flush();
             return "";
         }
+        // Requests the client wrote before asking may still be on their way
+        // through the pty: take them in first.
+        if (verb == "state" || verb == "log" || verb == "block")
+            DrainLink();
         if (verb == "state")
             return StateText();
         if (verb == "log") {
