@@ -24,7 +24,10 @@ inline ListedFile ListFile(const std::string& utf8Path) {
     const std::wstring path = FromUtf8(utf8Path);
     const auto slash = path.find_last_of(L'/');
     ListedFile listed;
-    listed.directory = slash == std::wstring::npos ? L"." : path.substr(0, slash + 1);
+    if (slash == std::wstring::npos)
+        listed.directory = L".";
+    else
+        listed.directory = slash == 0 ? L"/" : path.substr(0, slash);
     const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
     FileFinder finder;
     while (finder.Next(listed.directory)) {

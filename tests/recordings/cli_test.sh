@@ -42,6 +42,9 @@ contains out.txt '"flags":["FormatValid","DurationKnown","MetadataPresent","Unro
 contains out.txt '"ringStart":8080'
 contains out.txt '"name":"unf.wav","size":10044'
 contains out.txt '"duration":0,"flags":["FormatValid","DurationKnown","Unfinished"]'
+mkdir sub && cp rec.wav sub/
+expect_status 0 "$rovik" info "$work/sub/rec.wav"
+contains out.txt "Серийный номер: 4711"
 expect_status 1 "$rovik" info rec.wav missing.wav
 contains out.txt "Имя: rec.wav"
 contains err.txt "missing.wav"

@@ -1,0 +1,24 @@
+// The tolerant reader on any bytes never fails, and every column of what it
+// found can be described.
+
+#include "RecordingFuzzFile.h"
+#include "recordings/FileEntry.h"
+
+using namespace rovik;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::WriteInput("in.wav", data, size);
+    FileEntry entry;
+    entry.name = L"in.wav";
+    entry.size = size;
+    ReadEntryInfo(entry, FromUtf8(fuzz::FuzzFolder()));
+    if (entry.Has(FileEntry::FormatValid))
+        fuzz::Check(entry.format.blockAlign != 0 && entry.format.samplesPerSec != 0);
+    wchar_t small[8];
+    for (int column = 0; column < EntryColumnCount; ++column) {
+        DescribeEntry(entry, column);
+        DescribeEntry(entry, column, small, 8);
+        fuzz::Check(std::wstring(small).size() < 8);
+    }
+    return 0;
+}
