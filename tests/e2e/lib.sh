@@ -74,8 +74,10 @@ e2e_cleanup() {
 
 # drv COMMAND ARGS...: runs the driver; its answer is in $DRV; the driver's status returned.
 drv() {
-    local status=0
+    local status=0 started=$SECONDS
+    [ -z "${E2E_TRACE:-}" ] || started=$(date +%s%N)
     wine "$E2E_DRIVER" --out "$E2E_WORK/driver.out" "$@" > /dev/null 2>&1 || status=$?
+    [ -z "${E2E_TRACE:-}" ] || echo "  drv $* -> $status in $((($(date +%s%N) - started) / 1000000)) ms" >&2
     DRV=""
     [ -f "$E2E_WORK/driver.out" ] && DRV=$(tr -d '\r' < "$E2E_WORK/driver.out")
     DRV=${DRV%$'\n'}
@@ -231,23 +233,28 @@ TIME=1008
 RECORDER_BUTTONS="1006 1009 1010 1007 7"
 SERVICE=1078
 
+# The main window's recorder part is empty and disabled, the rest usable.
 expect_disconnected_view() {
+    local timeout=${1:-3000} checks=()
     for id in $SERIAL $FIRMWARE $DATE $TIME; do
-        expect_text "$E2E_MAIN" "$id" "" "${1:-3000}"
+        checks+=(wait-text "$E2E_MAIN" "$id" "" "$timeout" ";")
     done
     for id in $BATTERY $RECORDER_BUTTONS $SERVICE; do
-        expect_enabled "$E2E_MAIN" "$id" 0
+        checks+=(wait-enabled "$E2E_MAIN" "$id" 0 "$timeout" ";")
     done
     for id in 1011 1020 1014 1013 1017 1015 1016 1012 3 2; do
-        expect_enabled "$E2E_MAIN" "$id" 1
+        checks+=(wait-enabled "$E2E_MAIN" "$id" 1 "$timeout" ";")
     done
+    drv "${checks[@]}" || e2e_fail "the disconnected view is not shown"
 }
 
+# The main window shows the recorder (serial number $1, default 1234) with its buttons usable.
 expect_connected_view() {
-    expect_text "$E2E_MAIN" $SERIAL "${1:-1234}" "${2:-3000}"
+    local checks=(wait-text "$E2E_MAIN" $SERIAL "${1:-1234}" "${2:-3000}")
     for id in $BATTERY $RECORDER_BUTTONS $SERVICE; do
-        expect_enabled "$E2E_MAIN" "$id" 1
+        checks+=(";" wait-enabled "$E2E_MAIN" "$id" 1 3000)
     done
+    drv "${checks[@]}" || e2e_fail "the connected view is not shown"
 }
 
 # The recorder's time now, seconds since 1900 of the local wall clock.

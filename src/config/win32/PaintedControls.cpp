@@ -514,6 +514,27 @@ LRESULT TrackSlider::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDOWN:
         SetFocus(Handle());
         return 0;
+    case WM_CAPTURECHANGED:
+        // The trackbar underneath would announce an end of tracking of its own.
+        return 0;
+    case WM_KEYUP:
+        // Likewise for the release of a key this slider handles.
+        if (wParam != VK_DOWN || Vertical()) {
+            switch (wParam) {
+            case VK_PRIOR:
+            case VK_NEXT:
+            case VK_END:
+            case VK_HOME:
+            case VK_LEFT:
+            case VK_RIGHT:
+            case VK_UP:
+            case VK_DOWN:
+                return 0;
+            default:
+                break;
+            }
+        }
+        return DefaultProc(message, wParam, lParam);
     case WM_KEYDOWN:
         if (OnKey(wParam)) {
             return 0;

@@ -1,7 +1,7 @@
 // guidriver: drives the manager's windows from a second process in the same
 // Wine prefix, for the GUI end-to-end tests and `make run`.
 //
-//   guidriver.exe --out FILE COMMAND ARGS...
+//   guidriver.exe --out FILE COMMAND ARGS... [";" COMMAND ARGS...]...
 //
 // The answer goes to FILE (UTF-8), never to standard output, so that scripts
 // need not read wine's output through a pipe. Exit status 0 when the command
@@ -394,7 +394,20 @@ int wmain(int argc, wchar_t** argv) {
         }
         args.push_back(arg);
     }
-    int status = Run(args);
+    // Commands separated by ";" run one after another in this process; the
+    // first that fails ends the run with its status.
+    int status = 0;
+    std::vector<std::wstring> command;
+    for (size_t i = 0; i <= args.size() && status == 0; ++i) {
+        if (i == args.size() || args[i] == L";") {
+            if (!command.empty()) {
+                status = Run(command);
+            }
+            command.clear();
+        } else {
+            command.push_back(args[i]);
+        }
+    }
     if (status == 2) {
         Say(L"usage: guidriver.exe --out FILE COMMAND ARGS...");
     }
