@@ -346,5 +346,50 @@ scenario_about() {
     manager_stop
 }
 
+# The value "FilesDir" of section "Main" in the registry, read from an export file.
+files_dir() {
+    rm -f "$E2E_WORK/main.reg"
+    wine reg export 'HKCU\Software\Vorlent Labs\Rovik-15 Manager\Main' "$E2E_WORK/main.reg" /y \
+        > /dev/null 2>&1 || true
+    [ -f "$E2E_WORK/main.reg" ] || return 0
+    iconv -f UTF-16LE -t UTF-8 "$E2E_WORK/main.reg" | tr -d '\r' |
+        sed -n 's/^"FilesDir"="\(.*\)"$/\1/p' | sed 's/\\\\/\\/g'
+}
+
+scenario_files_dir() {
+    local choose="Выберите файл" folder="$WINEPREFIX/drive_c/Записи 2024"
+    mkdir -p "$folder"
+    touch "$folder/утро.wav" "$folder/кольцо.rng" "$folder/заметки.txt"
+    wine reg delete 'HKCU\Software\Vorlent Labs\Rovik-15 Manager\Main' /f > /dev/null 2>&1 || true
+    manager_start
+    # The chosen recording's folder is remembered.
+    must click "$E2E_MAIN" 1014
+    expect_window "$choose"
+    must settext "$choose" 1148 'C:\Записи 2024\утро.wav'
+    must click "$choose" 1
+    expect_gone "$choose"
+    [ "$(files_dir)" = 'C:\Записи 2024' ] || e2e_fail "FilesDir is '$(files_dir)'"
+    # The next choice starts there and lists recordings only.
+    must click "$E2E_MAIN" 1017
+    expect_window "$choose"
+    must listview-any "$choose"
+    local names
+    names=$(cut -f2 <<< "$DRV" | sort | tr '\n' ' ')
+    [ "$names" = "кольцо.rng утро.wav " ] || e2e_fail "the dialog lists: $names"
+    e2e_shot choose-recording "$choose"
+    # Cancel stores nothing.
+    mkdir -p "$WINEPREFIX/drive_c/other"
+    must settext "$choose" 1148 'C:\other'
+    must click "$choose" 2
+    expect_gone "$choose"
+    [ "$(files_dir)" = 'C:\Записи 2024' ] || e2e_fail "a cancelled choice changed FilesDir"
+    # The MP3 button asks for a sound file.
+    must click "$E2E_MAIN" 1020
+    expect_window "Выберите звуковой файл"
+    must close "Выберите звуковой файл"
+    expect_gone "Выберите звуковой файл"
+    manager_stop
+}
+
 "scenario_${E2E_NAME//-/_}"
 e2e_note "passed"

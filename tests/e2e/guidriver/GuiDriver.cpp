@@ -179,6 +179,92 @@ bool ReadPicker(HWND picker, SYSTEMTIME& time) {
     return ok;
 }
 
+// Memory in another process, freed on destruction.
+class RemoteBuffer {
+public:
+    RemoteBuffer(HWND window, SIZE_T size) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        process_ =
+            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (process_) {
+            address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+        }
+    }
+    ~RemoteBuffer() {
+        if (address_) {
+            VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+        }
+        if (process_) {
+            CloseHandle(process_);
+        }
+    }
+    RemoteBuffer(const RemoteBuffer&) = delete;
+    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+
+    bool Ok() const { return address_ != nullptr; }
+    char* At(SIZE_T offset) const { return static_cast<char*>(address_) + offset; }
+    bool Write(SIZE_T offset, const void* data, SIZE_T size) const {
+        SIZE_T done = 0;
+        return WriteProcessMemory(process_, At(offset), data, size, &done) && done == size;
+    }
+    bool Read(SIZE_T offset, void* data, SIZE_T size) const {
+        SIZE_T done = 0;
+        return ReadProcessMemory(process_, At(offset), data, size, &done) && done == size;
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    void* address_ = nullptr;
+};
+
+// Every row of a list view: "S" or "-" for its selection, then its cells, tab-separated.
+bool ReadListView(HWND list) {
+    constexpr int TextCapacity = 1024;
+    RemoteBuffer remote(list, sizeof(LVITEMW) + TextCapacity * sizeof(wchar_t));
+    if (!remote.Ok()) {
+        return false;
+    }
+    DWORD_PTR rows = 0;
+    DWORD_PTR columns = 0;
+    DWORD_PTR header = 0;
+    SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, SendTimeout, &rows);
+    SendMessageTimeoutW(list, LVM_GETHEADER, 0, 0, SMTO_ABORTIFHUNG, SendTimeout, &header);
+    if (header) {
+        SendMessageTimeoutW(reinterpret_cast<HWND>(header), HDM_GETITEMCOUNT, 0, 0,
+                            SMTO_ABORTIFHUNG, SendTimeout, &columns);
+    }
+    if (columns == 0) {
+        columns = 1;
+    }
+    for (DWORD_PTR row = 0; row < rows; ++row) {
+        DWORD_PTR state = 0;
+        SendMessageTimeoutW(list, LVM_GETITEMSTATE, row, LVIS_SELECTED, SMTO_ABORTIFHUNG,
+                            SendTimeout, &state);
+        std::wstring line = (state & LVIS_SELECTED) ? L"S" : L"-";
+        for (DWORD_PTR column = 0; column < columns; ++column) {
+            LVITEMW item{};
+            item.iSubItem = static_cast<int>(column);
+            item.pszText = reinterpret_cast<wchar_t*>(remote.At(sizeof(LVITEMW)));
+            item.cchTextMax = TextCapacity;
+            wchar_t text[TextCapacity] = L"";
+            DWORD_PTR length = 0;
+            if (!remote.Write(0, &item, sizeof(item)) ||
+                !SendMessageTimeoutW(list, LVM_GETITEMTEXTW, row,
+                                     reinterpret_cast<LPARAM>(remote.At(0)), SMTO_ABORTIFHUNG,
+                                     SendTimeout, &length) ||
+                !remote.Read(sizeof(LVITEMW), text, sizeof(text))) {
+                return false;
+            }
+            text[TextCapacity - 1] = L'\0';
+            line += L"\t";
+            line += text;
+        }
+        Say(line);
+    }
+    return true;
+}
+
 BOOL CALLBACK BroadcastDeviceChange(HWND window, LPARAM) {
     DWORD_PTR result = 0;
     SendMessageTimeoutW(window, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0, SMTO_ABORTIFHUNG,
@@ -322,6 +408,28 @@ int Run(const std::vector<std::wstring>& args) {
                  t.wMinute, t.wSecond);
         Say(line);
         return 0;
+    }
+    if (command == L"listview-any" && need(1)) {
+        // The first list view anywhere inside the window (the common dialogs nest theirs).
+        HWND window = WaitWindow(args[1], Timeout(args, 2));
+        HWND list = nullptr;
+        if (window) {
+            EnumChildWindows(
+                window,
+                [](HWND child, LPARAM data) -> BOOL {
+                    if (ClassOf(child) == L"SysListView32") {
+                        *reinterpret_cast<HWND*>(data) = child;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&list));
+        }
+        return list && ReadListView(list) ? 0 : 1;
+    }
+    if (command == L"listview" && need(2)) {
+        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+        return item && ReadListView(item) ? 0 : 1;
     }
     if (command == L"devicechange") {
         EnumWindows(BroadcastDeviceChange, 0);

@@ -255,5 +255,60 @@ TEST_F(PaintedControls, ThresholdStripShowsWhereTheMarkerLies) {
     EXPECT_EQ(picture.At(picture.width * 3 / 4, y), RGB(0xFF, 0x3F, 0x3F));
 }
 
+RECT ClientRectOf(HWND parent, int id) {
+    RECT r;
+    GetWindowRect(GetDlgItem(parent, id), &r);
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST(LayoutResizer, ControlsFollowTheDialogsSize) {
+    HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(903), nullptr,
+                                     GalleryProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    RECT window;
+    GetWindowRect(dialog, &window);
+    RECT first = ClientRectOf(dialog, 200);
+    RECT second = ClientRectOf(dialog, 201);
+    RECT big = ClientRectOf(dialog, 202);
+
+    LayoutResizer resizer;
+    resizer.Init(dialog);
+    resizer.Add(200, 0, 100, 50, 0);
+    resizer.Add(201, 50, 100, 50, 0);
+    resizer.Add(202, 0, 0, 100, 100);
+    resizer.AddSizeGrip();
+
+    MINMAXINFO limits{};
+    resizer.Limit(limits);
+    EXPECT_EQ(limits.ptMinTrackSize.x, window.right - window.left);
+    EXPECT_EQ(limits.ptMinTrackSize.y, window.bottom - window.top);
+
+    SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left + 3,
+                 window.bottom - window.top + 10, SWP_NOMOVE | SWP_NOZORDER);
+    resizer.Apply();
+    RECT movedFirst = ClientRectOf(dialog, 200);
+    RECT movedSecond = ClientRectOf(dialog, 201);
+    RECT grown = ClientRectOf(dialog, 202);
+    EXPECT_EQ(movedFirst.left, first.left);
+    EXPECT_EQ(movedFirst.top, first.top + 10);
+    EXPECT_EQ(movedFirst.right - movedFirst.left, first.right - first.left + 2);
+    EXPECT_EQ(movedSecond.left, second.left + 2);
+    EXPECT_EQ(movedSecond.right, second.right + 3);
+    EXPECT_EQ(grown.right - grown.left, big.right - big.left + 3);
+    EXPECT_EQ(grown.bottom - grown.top, big.bottom - big.top + 10);
+
+    // The size grip sits in the bottom-right corner and moves with it.
+    HWND grip = GetDlgItem(dialog, -1);
+    ASSERT_NE(grip, nullptr);
+    RECT client;
+    GetClientRect(dialog, &client);
+    RECT gripRect = ClientRectOf(dialog, -1);
+    EXPECT_EQ(gripRect.right, client.right);
+    EXPECT_EQ(gripRect.bottom, client.bottom);
+    resizer.Clear();
+    DestroyWindow(dialog);
+}
+
 } // namespace
 } // namespace rovik
