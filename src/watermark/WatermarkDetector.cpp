@@ -2,6 +2,7 @@
 
 #include "app/Errors.h"
 
+#include <bit>
 #include <cstring>
 
 namespace rovik {
@@ -59,15 +60,69 @@ std::uint64_t HistoryStream(std::uint32_t history) {
     return static_cast<std::uint64_t>(reversed) << 32;
 }
 
-template <unsigned S>
-void DescrambleSamples(std::uint8_t* p, std::uint32_t samples, std::uint64_t& stream) {
-    for (; samples >= Batch; samples -= Batch, p += Batch * S) {
-        const std::uint64_t taps = (stream >> ShortTapShift) ^ (stream >> LongTapShift);
-        std::uint64_t stored = 0;
+// Batches of 1- and 2-byte samples are read and written as 64-bit words: a
+// multiplication gathers the bit 0s of a word's samples into its top bits, and a
+// table spreads feedback bits back onto them.
+static_assert(std::endian::native == std::endian::little);
+constexpr std::uint64_t ByteLowBits = 0x0101010101010101ULL;
+constexpr std::uint64_t GatherBytes = 0x0102040810204080ULL; // bit 8k to bit 56 + k
+constexpr std::uint64_t WordLowBits = 0x0001000100010001ULL;
+constexpr std::uint64_t GatherWords = 0x0001000200040008ULL; // bit 16k to bit 48 + k
+
+struct SpreadTables {
+    std::uint64_t bytes[256]; // bit k to bit 8k
+    std::uint64_t words[16];  // bit k to bit 16k
+
+    constexpr SpreadTables() : bytes{}, words{} {
+        for (unsigned v = 0; v < 256; ++v)
+            for (unsigned k = 0; k < 8; ++k)
+                bytes[v] |= static_cast<std::uint64_t>((v >> k) & 1U) << (8 * k);
+        for (unsigned v = 0; v < 16; ++v)
+            for (unsigned k = 0; k < 4; ++k)
+                words[v] |= static_cast<std::uint64_t>((v >> k) & 1U) << (16 * k);
+    }
+};
+constexpr SpreadTables Spread;
+
+std::uint64_t LoadWord(const std::uint8_t* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+void StoreWord(std::uint8_t* p, std::uint64_t word) {
+    std::memcpy(p, &word, sizeof word);
+}
+
+// Descrambles one batch in place; returns the batch's stored bits, the first
+// sample's in bit 0.
+template <unsigned S> std::uint64_t DescrambleBatch(std::uint8_t* p, std::uint64_t taps) {
+    std::uint64_t stored = 0;
+    if constexpr (S == 1) {
+        for (unsigned i = 0; i < Batch / 8; ++i) {
+            const std::uint64_t word = LoadWord(p + 8 * i);
+            stored |= (((word & ByteLowBits) * GatherBytes) >> 56) << (8 * i);
+            StoreWord(p + 8 * i, word ^ Spread.bytes[(taps >> (8 * i)) & 0xFF]);
+        }
+    } else if constexpr (S == 2) {
+        for (unsigned i = 0; i < Batch / 4; ++i) {
+            const std::uint64_t word = LoadWord(p + 8 * i);
+            stored |= (((word & WordLowBits) * GatherWords) >> 48) << (4 * i);
+            StoreWord(p + 8 * i, word ^ Spread.words[(taps >> (4 * i)) & 0xF]);
+        }
+    } else {
         for (unsigned j = 0; j < Batch; ++j) {
             stored |= static_cast<std::uint64_t>(p[j * S] & 1U) << j;
             p[j * S] ^= static_cast<std::uint8_t>((taps >> j) & 1U);
         }
+    }
+    return stored;
+}
+
+template <unsigned S>
+void DescrambleSamples(std::uint8_t* p, std::uint32_t samples, std::uint64_t& stream) {
+    for (; samples >= Batch; samples -= Batch, p += Batch * S) {
+        const std::uint64_t taps = (stream >> ShortTapShift) ^ (stream >> LongTapShift);
+        const std::uint64_t stored = DescrambleBatch<S>(p, taps);
         stream = (stream >> Batch) | (stored << (64 - Batch));
     }
     for (; samples > 0; --samples, p += S) {
@@ -100,15 +155,37 @@ bool FlagAt(const std::uint8_t* p, std::uint32_t sampleWidth) {
     return true;
 }
 
-// Gathers `bytes` payload bytes from bit 0 of consecutive samples, least
-// significant bit first.
+// The byte carried by bit 0 of eight consecutive samples, least significant first.
+template <unsigned S> std::uint8_t GatherByte(const std::uint8_t* p) {
+    if constexpr (S == 1) {
+        return static_cast<std::uint8_t>(((LoadWord(p) & ByteLowBits) * GatherBytes) >> 56);
+    } else if constexpr (S == 2) {
+        const std::uint64_t low = ((LoadWord(p) & WordLowBits) * GatherWords) >> 48;
+        const std::uint64_t high = ((LoadWord(p + 8) & WordLowBits) * GatherWords) >> 48;
+        return static_cast<std::uint8_t>(low | high << 4);
+    } else {
+        std::uint32_t value = 0;
+        for (unsigned b = 0; b < 8; ++b)
+            value |= (p[b * S] & 1U) << b;
+        return static_cast<std::uint8_t>(value);
+    }
+}
+
+// Gathers `bytes` bytes from bit 0 of consecutive samples.
 void GatherBits(const std::uint8_t* p, std::uint32_t sampleWidth, std::uint8_t* out,
                 std::uint32_t bytes) {
-    for (std::uint32_t j = 0; j < bytes; ++j) {
-        std::uint32_t value = 0;
-        for (std::uint32_t b = 0; b < 8; ++b)
-            value |= (p[(j * 8 + b) * sampleWidth] & 1U) << b;
-        out[j] = static_cast<std::uint8_t>(value);
+    for (std::uint32_t j = 0; j < bytes; ++j, p += 8 * sampleWidth) {
+        switch (sampleWidth) {
+        case 1:
+            out[j] = GatherByte<1>(p);
+            break;
+        case 2:
+            out[j] = GatherByte<2>(p);
+            break;
+        default:
+            out[j] = GatherByte<3>(p);
+            break;
+        }
     }
 }
 

@@ -48,6 +48,8 @@ struct WatermarkFragment {
     RecorderTime time = 0; // of the fragment's first frame
     std::uint16_t number = 0;
     WatermarkId id{};
+
+    bool operator==(const WatermarkFragment&) const = default;
 };
 
 struct FragmentTable {

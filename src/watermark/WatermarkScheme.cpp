@@ -1,5 +1,12 @@
 #include "watermark/WatermarkScheme.h"
 
+#include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ROVIK_CRC_CLMUL 1
+#include <immintrin.h>
+#endif
+
 namespace rovik {
 
 namespace {
@@ -31,9 +38,7 @@ struct CrcTables {
 
 constexpr CrcTables Tables;
 
-} // namespace
-
-std::uint16_t Crc16Xmodem(const std::uint8_t* data, std::size_t size, std::uint16_t crc) {
+std::uint16_t TableCrc(const std::uint8_t* data, std::size_t size, std::uint16_t crc) {
     const auto& t = Tables.t;
     while (size >= CrcSlices) {
         const unsigned x0 = data[0] ^ (crc >> 8);
@@ -47,6 +52,71 @@ std::uint16_t Crc16Xmodem(const std::uint8_t* data, std::size_t size, std::uint1
     for (; size > 0; --size, ++data)
         crc = static_cast<std::uint16_t>((crc << 8) ^ t[0][(crc >> 8) ^ *data]);
     return crc;
+}
+
+#if ROVIK_CRC_CLMUL
+
+// Long runs are folded 16 bytes at a time with carry-less multiplication. The
+// data is a polynomial whose first byte's most significant bit is the highest
+// term; the accumulator A (128 bits, byte-reversed so that bit 127 is that bit)
+// stays congruent to the data folded so far, modulo the CRC polynomial:
+//     A * x^128 + B = A.hi * x^192 + A.lo * x^128 + B.
+// At the end, the CRC of the 16 bytes of A is the CRC of the data.
+
+constexpr std::size_t FoldBytes = 16;
+constexpr std::size_t MinFoldSize = 2 * FoldBytes;
+
+// x^n modulo x^16 + CrcPolynomial.
+constexpr std::uint64_t PowerOfX(unsigned n) {
+    std::uint32_t r = 1;
+    for (unsigned i = 0; i < n; ++i) {
+        r <<= 1;
+        if (r & 0x10000)
+            r ^= 0x10000 | CrcPolynomial;
+    }
+    return r;
+}
+constexpr std::uint64_t FoldHigh = PowerOfX(192);
+constexpr std::uint64_t FoldLow = PowerOfX(128);
+
+__attribute__((target("pclmul,ssse3"))) std::uint16_t
+FoldedCrc(const std::uint8_t* data, std::size_t size, std::uint16_t crc) {
+    const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i constants =
+        _mm_set_epi64x(static_cast<long long>(FoldHigh), static_cast<long long>(FoldLow));
+    // The initial register value enters as the first two bytes' XOR.
+    __m128i a = _mm_xor_si128(
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data)), reverse),
+        _mm_set_epi64x(static_cast<long long>(crc) << 48, 0));
+    data += FoldBytes;
+    size -= FoldBytes;
+    for (; size >= FoldBytes; data += FoldBytes, size -= FoldBytes) {
+        const __m128i high = _mm_clmulepi64_si128(a, constants, 0x11);
+        const __m128i low = _mm_clmulepi64_si128(a, constants, 0x00);
+        a = _mm_xor_si128(
+            _mm_xor_si128(high, low),
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data)), reverse));
+    }
+    std::uint8_t folded[FoldBytes];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), _mm_shuffle_epi8(a, reverse));
+    return TableCrc(data, size, TableCrc(folded, FoldBytes, 0));
+}
+
+bool HasClmul() {
+    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+#endif
+
+} // namespace
+
+std::uint16_t Crc16Xmodem(const std::uint8_t* data, std::size_t size, std::uint16_t crc) {
+#if ROVIK_CRC_CLMUL
+    if (size >= MinFoldSize && HasClmul())
+        return FoldedCrc(data, size, crc);
+#endif
+    return TableCrc(data, size, crc);
 }
 
 } // namespace rovik

@@ -24,11 +24,20 @@ TEST(WatermarkCrc, CheckValueAndEveryLengthAgainstBitwiseDefinition) {
     EXPECT_EQ(Crc16Xmodem(reinterpret_cast<const std::uint8_t*>(check), std::strlen(check)),
               0x31C3);
 
-    // Lengths around the 8-byte steps, and continuation from a previous value.
-    std::vector<std::uint8_t> data(40);
-    for (std::size_t i = 0; i < data.size(); ++i)
-        data[i] = static_cast<std::uint8_t>(i * 37 + 11);
-    for (std::size_t size = 0; size <= data.size(); ++size) {
+    // Every length up to beyond the 8- and 16-byte steps, whole windows, and
+    // continuation from a previous value.
+    std::vector<std::uint8_t> data(800);
+    std::uint32_t seed = 12345;
+    for (auto& byte : data) {
+        seed = seed * 1103515245 + 12345;
+        byte = static_cast<std::uint8_t>(seed >> 16);
+    }
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 0; size <= 100; ++size)
+        sizes.push_back(size);
+    for (const std::size_t size : {511, 512, 513, 767, 768, 800})
+        sizes.push_back(size);
+    for (const std::size_t size : sizes) {
         EXPECT_EQ(Crc16Xmodem(data.data(), size), ReferenceCrc(data.data(), size)) << size;
         const std::size_t half = size / 2;
         EXPECT_EQ(Crc16Xmodem(data.data() + half, size - half, Crc16Xmodem(data.data(), half)),
