@@ -187,6 +187,20 @@ sim() {
     return $status
 }
 
+# sim_drain: reads and drops the answer to a command that someone else sent.
+sim_drain() {
+    local fd line
+    exec {fd}<> "$E2E_WORK/control"
+    while IFS= read -r -t 2 -u "$fd" line; do
+        line=${line%$'\r'}
+        [ "$line" = ok ] || [[ $line == error* ]] && break
+    done
+    exec {fd}>&-
+}
+
+# The simulator's control channel as the Windows programs see it.
+sim_control_windows_path() { echo "Z:${E2E_WORK//\//\\}\\control"; }
+
 # sim_value KEY: one value of the simulator's state.
 sim_value() { sim state | awk -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print; exit }'; }
 

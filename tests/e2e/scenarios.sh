@@ -236,8 +236,8 @@ scenario_unplug_closes_popups() {
     must click "$E2E_MAIN" 1009
     expect_window "$dialog"
     # The recorder goes; before the main window notices, OK fails and says so over the dialog.
-    sim vanish > /dev/null
-    must click "$dialog" 1
+    must write-line "$(sim_control_windows_path)" vanish ";" click "$dialog" 1
+    sim_drain
     expect_window "$E2E_BOX" 2000
     must text "$E2E_BOX" $E2E_BOX_TEXT
     [[ $DRV == "Ошибка при обращении к устройству"* ]] || e2e_fail "the box says '$DRV'"

@@ -431,6 +431,23 @@ int Run(const std::vector<std::wstring>& args) {
         HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
         return item && ReadListView(item) ? 0 : 1;
     }
+    if (command == L"write-line" && need(2)) {
+        // Writes TEXT and a line break to a file or device (the simulator's control
+        // channel as Z:\...): lets a test change the recorder and act on a window
+        // within the same millisecond.
+        HANDLE file =
+            CreateFileW(args[1].c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            Say(L"cannot open " + args[1]);
+            return 1;
+        }
+        std::string line = ToUtf8(args[2]) + "\n";
+        DWORD written = 0;
+        BOOL ok = WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+        CloseHandle(file);
+        return ok && written == line.size() ? 0 : 1;
+    }
     if (command == L"devicechange") {
         EnumWindows(BroadcastDeviceChange, 0);
         return 0;
