@@ -15,6 +15,8 @@
 
 namespace rovik {
 
+class BinaryFile;
+
 // Receives every byte written to the unrolled file, in order, and signs them.
 class UnrollSigner {
 public:
@@ -77,7 +79,7 @@ public:
     std::wstring errorText;
 
 private:
-    void CopyStretch(class BinaryFile& source, BinaryFile& destination, UnrollSigner* signer,
+    void CopyStretch(BinaryFile& source, BinaryFile& destination, UnrollSigner* signer,
                      std::uint32_t count);
 
     std::wstring sourcePath_;
