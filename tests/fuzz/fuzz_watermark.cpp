@@ -6,15 +6,22 @@
 #include "watermark/WatermarkDetector.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
+// Every input goes through this one scratch file, removed when the fuzzer ends.
+struct ScratchFile {
+    std::string path = "/tmp/rovik-fuzz-watermark-" + std::to_string(::getpid()) + ".wav";
+    ~ScratchFile() { std::remove(path.c_str()); }
+};
+
 const std::wstring& InputPath() {
-    static const std::wstring path =
-        L"/tmp/rovik-fuzz-watermark-" + std::to_wstring(::getpid()) + L".wav";
+    static const ScratchFile scratch;
+    static const std::wstring path(scratch.path.begin(), scratch.path.end());
     return path;
 }
 

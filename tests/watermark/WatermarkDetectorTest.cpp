@@ -53,12 +53,17 @@ ScanResult EmbedAndScan(const EmbedOptions& options) {
     return Scan(path);
 }
 
-// Silent audio: its bits never look like a flag, so the positions below follow
-// from the frames alone.
+// Silent audio, and frame contents (time, identifiers, number, frame numbers up
+// to 62) without a run of six one bits: nothing but a frame's start looks like
+// a flag, so the positions below follow from the frames alone.
 EmbedOptions Recording(std::uint32_t bits, std::uint32_t windows, std::uint32_t extra = 0) {
     EmbedOptions options;
     options.bitsPerSample = bits;
     options.dataBytes = windows * WatermarkWindowBytes(bits / 8) + extra;
+    options.audio = wmembed::Audio::Silence;
+    options.startTime = 3'446'607'900U; // 2009-03-21 07:05:00
+    options.number = 15001;
+    options.foreignId = {'R', 'O', 'V', 'I', 'K', '-', '1', '6'};
     return options;
 }
 
