@@ -8,6 +8,30 @@
 
 namespace rovik {
 
+namespace {
+
+// Messages whose answer a dialog procedure returns itself instead of in DWLP_MSGRESULT.
+bool AnswersDirectly(UINT message) {
+    switch (message) {
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    case WM_COMPAREITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_QUERYDRAGICON:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 HINSTANCE Dialog::ResourceModule() {
     return GetModuleHandleW(nullptr);
 }
@@ -93,6 +117,9 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         LRESULT result = 0;
         if (!OnMessage(message, wParam, lParam, result)) {
             return FALSE;
+        }
+        if (AnswersDirectly(message)) {
+            return static_cast<INT_PTR>(result);
         }
         SetWindowLongPtrW(window_, DWLP_MSGRESULT, result);
         return TRUE;

@@ -41,7 +41,8 @@ protected:
     virtual void OnTimer(UINT_PTR timerId);
     virtual void OnOK() { EndDialog(IDOK); }
     virtual void OnCancel() { EndDialog(IDCANCEL); }
-    // Every other message; returns true when handled, result is the answer.
+    // Every other message; returns true when handled, result is the answer (a
+    // brush for WM_CTLCOLOR*, which the layer returns directly as the platform wants).
     virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     void EndDialog(INT_PTR result);

@@ -346,6 +346,22 @@ scenario_about() {
     manager_stop
 }
 
+scenario_vanish_after_gate() {
+    # The recorder answers identification and the PIN check, then is gone before
+    # the clock is read: the view stays disconnected, without any message.
+    sim_start --fault "vanish 3"
+    manager_start
+    plug
+    sleep 1.5
+    expect_disconnected_view
+    drv windows
+    [ "$DRV" = "$E2E_MAIN" ] || e2e_fail "windows open: $DRV"
+    sim set fault none > /dev/null
+    plug
+    expect_connected_view 1234 2000
+    manager_stop
+}
+
 # The value "FilesDir" of section "Main" in the registry, read from an export file.
 files_dir() {
     rm -f "$E2E_WORK/main.reg"

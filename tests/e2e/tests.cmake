@@ -10,7 +10,8 @@ if(WIN32)
     # Each scenario starts the manager afresh; they share ctest's Wine environment
     # and run one at a time.
     set(ROVIK_E2E_SCENARIOS disconnected connect battery pin change-pin clock
-                            unplug-closes-popups second-copy service-word suspend about files-dir)
+                            unplug-closes-popups second-copy service-word suspend about files-dir
+                            vanish-after-gate)
     foreach(scenario IN LISTS ROVIK_E2E_SCENARIOS)
         add_test(NAME e2e_${scenario}
                  COMMAND ${CMAKE_CURRENT_LIST_DIR}/scenarios.sh ${CMAKE_BINARY_DIR}

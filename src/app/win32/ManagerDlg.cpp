@@ -169,8 +169,7 @@ void ManagerDlg::Connect() {
         ShowConnected();
     } catch (...) {
         // The recorder went away right after the gate: as a failed ping.
-        link_.Close();
-        ShowDisconnected();
+        Disconnect();
     }
 }
 
