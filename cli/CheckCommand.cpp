@@ -27,13 +27,8 @@ std::string JsonRow(const ReportRow& row) {
         char iso[64];
         std::snprintf(iso, sizeof iso, "%04u-%02u-%02uT%02u:%02u:%02u", time.year, time.month,
                       time.day, time.hour, time.minute, time.second);
-        std::wstring id;
-        for (const char c : row.fragment->id) {
-            if (c == '\0')
-                break;
-            id += static_cast<wchar_t>(static_cast<unsigned char>(c));
-        }
-        out += std::string(", \"time\": \"") + iso + "\", \"id\": " + JsonString(id) +
+        out += std::string(", \"time\": \"") + iso +
+               "\", \"id\": " + JsonString(WatermarkIdText(row.fragment->id)) +
                ", \"number\": " + std::to_string(row.fragment->number);
     }
     return out + "}";

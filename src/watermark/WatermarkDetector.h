@@ -79,6 +79,8 @@ void FindDataChunk(BinaryFile& file, WatermarkInput& input);
 // The report rows for a finished scan.
 std::vector<ReportRow> BuildFragmentReport(const WatermarkInput& input, const FragmentTable& table);
 
+// A frame's identifier as text: its bytes up to the first zero, at most eight.
+std::wstring WatermarkIdText(const WatermarkId& id);
 // A frame's time stamp as the report shows it: the locale's short date and the
 // time with seconds.
 std::wstring FormatWatermarkTime(RecorderTime time);

@@ -34,14 +34,8 @@ const wchar_t* GapText(const WatermarkInput& input, std::uint32_t prev, std::uin
 }
 
 std::wstring FragmentText(const WatermarkFragment& fragment) {
-    std::wstring id;
-    for (const char c : fragment.id) {
-        if (c == '\0')
-            break;
-        id += static_cast<wchar_t>(static_cast<unsigned char>(c));
-    }
-    return FormatText(L"%ls, \"%ls\", %d", FormatWatermarkTime(fragment.time).c_str(), id.c_str(),
-                      static_cast<int>(fragment.number));
+    return FormatText(L"%ls, \"%ls\", %d", FormatWatermarkTime(fragment.time).c_str(),
+                      WatermarkIdText(fragment.id).c_str(), static_cast<int>(fragment.number));
 }
 
 } // namespace
@@ -64,6 +58,16 @@ std::vector<ReportRow> BuildFragmentReport(const WatermarkInput& input,
     if (static_cast<std::uint64_t>(prev) + input.window < input.dataSize)
         rows.push_back({prev, input.dataSize, NoWatermarksText, std::nullopt});
     return rows;
+}
+
+std::wstring WatermarkIdText(const WatermarkId& id) {
+    std::wstring text;
+    for (const char c : id) {
+        if (c == '\0')
+            break;
+        text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    }
+    return text;
 }
 
 CalendarTime WatermarkCalendarTime(RecorderTime time) {
