@@ -326,7 +326,40 @@ scenario_suspend() {
     [ -z "$(sim log)" ] || e2e_fail "the port is still in use after suspend: $(sim log | head -3)"
     must power "$E2E_MAIN" 7 # PBT_APMRESUMESUSPEND
     expect_connected_view 1234 2000
+
+    # A recorder with a PIN asks for it again after the PC resumes.
+    sim set pin 1234 > /dev/null
+    must power "$E2E_MAIN" 4
+    expect_disconnected_view
+    must power "$E2E_MAIN" 7
+    expect_window "ПИН-код" 3000
+    must settext "ПИН-код" 1001 1234
+    must click "ПИН-код" 1
+    expect_gone "ПИН-код"
+    expect_connected_view
     manager_stop
+}
+
+scenario_second_copy_without_window() {
+    # Another copy holds the instance mutex but has no window to answer.
+    wine "$E2E_DRIVER" --out "$E2E_WORK/holder.out" hold-mutex \
+        'Global\9D2E41C7-3B8A-4F06-B5E2-71C0A4D83F19' 15000 > /dev/null 2>&1 &
+    E2E_EXTRA_PIDS=$!
+    sleep 1
+    wine "$E2E_EXE" > "$E2E_WORK/manager.log" 2>&1 &
+    E2E_MANAGER_PID=$!
+    expect_box "Другой экземпляр программы уже работает."
+    e2e_shot already-running "$E2E_BOX"
+    drv windows
+    [ "$DRV" = "$E2E_BOX_CAPTION" ] || e2e_fail "windows open: $DRV"
+    answer_box 1
+    local tries=50
+    while kill -0 "$E2E_MANAGER_PID" 2>/dev/null && [ $tries -gt 0 ]; do
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    kill -0 "$E2E_MANAGER_PID" 2>/dev/null && e2e_fail "the copy did not end after the notice"
+    E2E_MANAGER_PID=""
 }
 
 scenario_about() {

@@ -11,7 +11,7 @@ if(WIN32)
     # and run one at a time.
     set(ROVIK_E2E_SCENARIOS disconnected connect battery pin change-pin clock
                             unplug-closes-popups second-copy service-word suspend about files-dir
-                            vanish-after-gate)
+                            vanish-after-gate second-copy-without-window)
     foreach(scenario IN LISTS ROVIK_E2E_SCENARIOS)
         add_test(NAME e2e_${scenario}
                  COMMAND ${CMAKE_CURRENT_LIST_DIR}/scenarios.sh ${CMAKE_BINARY_DIR}

@@ -448,6 +448,18 @@ int Run(const std::vector<std::wstring>& args) {
         CloseHandle(file);
         return ok && written == line.size() ? 0 : 1;
     }
+    if (command == L"hold-mutex" && need(2)) {
+        // Holds a named mutex for a while, as a copy of the program whose window
+        // cannot be found would.
+        std::string name = ToUtf8(args[1]);
+        HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+        if (!mutex) {
+            return 1;
+        }
+        Sleep(static_cast<DWORD>(std::wcstoul(args[2].c_str(), nullptr, 10)));
+        CloseHandle(mutex);
+        return 0;
+    }
     if (command == L"devicechange") {
         EnumWindows(BroadcastDeviceChange, 0);
         return 0;
