@@ -24,6 +24,8 @@ protected:
     bool OnCommand(int id, int code, HWND control) override;
     void OnTimer(UINT_PTR timerId) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    // Enter does not close the program: the window has no OK button.
+    void OnOK() override {}
 
 private:
     void PollDevice();

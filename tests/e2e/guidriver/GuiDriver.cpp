@@ -373,6 +373,17 @@ int Run(const std::vector<std::wstring>& args) {
                             SMTO_ABORTIFHUNG, SendTimeout, &result);
         return 0;
     }
+    if (command == L"key" && need(3)) {
+        // Posts a key press (down and up) with the virtual-key code to a control.
+        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+        if (!item) {
+            return 1;
+        }
+        WPARAM key = static_cast<WPARAM>(Id(args[3]));
+        PostMessageW(item, WM_KEYDOWN, key, 1);
+        PostMessageW(item, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+        return 0;
+    }
     if (command == L"close" && need(1)) {
         HWND window = WaitWindow(args[1], Timeout(args, 2));
         if (!window) {
