@@ -9,6 +9,16 @@
 // named by their caption (top-level dialogs of class "#32770"); "@box" names
 // the message box on top (a dialog with a static text of id 0xFFFF). Every
 // wait polls every 20 ms until its time-out in milliseconds.
+//
+// Commands (ID is a control id, decimal or 0x hex; MS a time-out):
+//   wait-window W [MS] | wait-gone W [MS] | caption W [MS] | rect W [MS]
+//   text W ID | wait-text W ID TEXT [MS] | wait-not-text W ID TEXT [MS]
+//   wait-enabled W ID 0|1 [MS] | wait-visible W ID 0|1 [MS] | state W ID
+//   click W ID (posted BM_CLICK) | command W ID (posted WM_COMMAND) | key W ID VK
+//   settext W ID TEXT | close W [MS] | minimize W | iconic W | foreground | windows
+//   progress W ID ("POSITION RRGGBB CAPTION") | picker W ID ("YYYY-MM-DD hh:mm:ss")
+//   listview W ID | listview-any W (rows: "S" or "-", then the cells, tab-separated)
+//   devicechange | power W EVENT | write-line PATH TEXT | hold-mutex NAME MS
 
 #include <windows.h>
 
