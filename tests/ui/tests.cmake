@@ -3,6 +3,7 @@
 # and a reader.
 if(WIN32)
     target_sources(${ROVIK_TEST_TARGET} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/win32/TestDialogs.rc)
+    target_include_directories(${ROVIK_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/res)
 
     add_executable(profile_probe ${CMAKE_CURRENT_LIST_DIR}/win32/probe/ProfileProbe.cpp)
     target_link_libraries(profile_probe PRIVATE rovikcore)
