@@ -84,6 +84,29 @@ scenario_battery() {
     done
     [ "$(wc -w <<< "$seen")" -ge 6 ] || e2e_fail "too few charging steps:$seen"
     e2e_shot battery-charging "$E2E_MAIN"
+
+    # A new connection goes on with the animation where it stopped.
+    local before="" tries=40
+    while [ $tries -gt 0 ]; do
+        drv progress "$E2E_MAIN" $BATTERY || true
+        before=${DRV%% *}
+        case "$before" in 20 | 40 | 60) break ;; esac
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    unplug
+    expect_disconnected_view
+    plug
+    expect_connected_view
+    tries=30
+    while [ $tries -gt 0 ]; do
+        drv progress "$E2E_MAIN" $BATTERY && [[ $DRV == *" FFFF00 Заряжается" ]] && break
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    local after=${DRV%% *}
+    [ "$after" = $((before + 20)) ] || [ "$after" = $((before + 40)) ] ||
+        e2e_fail "the animation stood at $before and went on at $after after reconnecting"
     manager_stop
 }
 
