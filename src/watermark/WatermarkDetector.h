@@ -64,7 +64,12 @@ struct ReportRow {
     std::wstring text;
     std::optional<WatermarkFragment> fragment; // set for fragment rows
 
-    bool operator==(const ReportRow&) const = default;
+    // Written out: clang 14 cannot default a comparison through std::optional here.
+    bool operator==(const ReportRow& other) const {
+        return begin == other.begin && end == other.end && text == other.text &&
+               fragment.has_value() == other.fragment.has_value() &&
+               (!fragment || *fragment == *other.fragment);
+    }
 };
 
 // Reads the RIFF and "fmt " headers from the file's start and leaves the file
