@@ -36,6 +36,7 @@ e2e_init() {
     [ -x "$E2E_SIM" ] || e2e_fail "$E2E_SIM is missing (build the native tree)"
     rm -rf "$E2E_WORK"
     mkdir -p "$E2E_WORK" "$E2E_SHOTS"
+    rm -f "$E2E_SHOTS/failure-$E2E_NAME.png"
     E2E_OWN_ENV=0
     if [ -n "${ROVIK_WINE_STATE:-}" ] && [ -f "$ROVIK_WINE_STATE/env" ]; then
         E2E_STATE=$ROVIK_WINE_STATE
