@@ -3,6 +3,8 @@
 #include "app/Errors.h"
 
 #include <algorithm>
+#include <ctime>
+#include <cwchar>
 
 namespace rovik {
 
@@ -12,6 +14,8 @@ constexpr const wchar_t* KilobyteText = L"КБ";
 constexpr const wchar_t* MegabyteText = L"МБ";
 constexpr const wchar_t* GigabyteText = L"ГБ";
 constexpr const wchar_t* UnknownClockText = L"??:??:??";
+// Room for any date and time text of the run-time library.
+constexpr size_t RuntimeTimeTextCapacity = 100;
 
 constexpr std::uint64_t Kilobyte = 1024;
 constexpr std::uint64_t Megabyte = Kilobyte * 1024;
@@ -59,6 +63,21 @@ std::int64_t DaysFrom1601(int year, unsigned month, unsigned day) {
 }
 
 } // namespace
+
+std::wstring FormatWithRuntimeLocale(const CalendarTime& time, const wchar_t* format) {
+    std::tm tm{};
+    tm.tm_year = time.year - 1900;
+    tm.tm_mon = time.month - 1;
+    tm.tm_mday = time.day;
+    tm.tm_hour = time.hour;
+    tm.tm_min = time.minute;
+    tm.tm_sec = time.second;
+    tm.tm_wday = time.dayOfWeek;
+    tm.tm_isdst = -1;
+    wchar_t buffer[RuntimeTimeTextCapacity];
+    const size_t length = std::wcsftime(buffer, RuntimeTimeTextCapacity, format, &tm);
+    return std::wstring(buffer, length);
+}
 
 void CopyToBuffer(const std::wstring& text, wchar_t* buffer, int capacity) {
     if (capacity <= 0 || buffer == nullptr)

@@ -71,6 +71,9 @@ CalendarTime LocalTimeNow();
 std::wstring LocaleShortDate(const CalendarTime& time);
 std::wstring LocaleTimeNoSeconds(const CalendarTime& time);
 
+// Renders a calendar time with the C run-time's wcsftime under its current LC_TIME.
+std::wstring FormatWithRuntimeLocale(const CalendarTime& time, const wchar_t* format);
+
 // Writes text into a caller's buffer by the buffer output rule.
 void CopyToBuffer(const std::wstring& text, wchar_t* buffer, int capacity);
 

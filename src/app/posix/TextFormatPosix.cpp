@@ -1,36 +1,8 @@
 #include "app/TextFormat.h"
 
 #include <ctime>
-#include <cwchar>
 
 namespace rovik {
-
-namespace {
-
-// Matches the platform's 80-character date and time buffers.
-constexpr size_t LocaleTextCapacity = 80;
-
-std::tm ToTm(const CalendarTime& time) {
-    std::tm tm{};
-    tm.tm_year = time.year - 1900;
-    tm.tm_mon = time.month - 1;
-    tm.tm_mday = time.day;
-    tm.tm_hour = time.hour;
-    tm.tm_min = time.minute;
-    tm.tm_sec = time.second;
-    tm.tm_wday = time.dayOfWeek;
-    tm.tm_isdst = -1;
-    return tm;
-}
-
-std::wstring Render(const CalendarTime& time, const wchar_t* format) {
-    const std::tm tm = ToTm(time);
-    wchar_t buffer[LocaleTextCapacity];
-    const size_t length = std::wcsftime(buffer, LocaleTextCapacity, format, &tm);
-    return std::wstring(buffer, length);
-}
-
-} // namespace
 
 CalendarTime LocalTimeNow() {
     timespec now{};
@@ -50,8 +22,12 @@ CalendarTime LocalTimeNow() {
 }
 
 // The short date of the user's LC_TIME.
-std::wstring LocaleShortDate(const CalendarTime& time) { return Render(time, L"%x"); }
+std::wstring LocaleShortDate(const CalendarTime& time) {
+    return FormatWithRuntimeLocale(time, L"%x");
+}
 
-std::wstring LocaleTimeNoSeconds(const CalendarTime& time) { return Render(time, L"%H:%M"); }
+std::wstring LocaleTimeNoSeconds(const CalendarTime& time) {
+    return FormatWithRuntimeLocale(time, L"%H:%M");
+}
 
 } // namespace rovik
