@@ -29,7 +29,8 @@ e2e_init() {
     E2E_EXE="$E2E_WIN/src/RovikManager.exe"
     E2E_DRIVER="$E2E_WIN/tests/guidriver.exe"
     E2E_SIM="$E2E_NATIVE/tools/recsim/rovik-recsim"
-    E2E_SHOTS="$E2E_WIN/screenshots"
+    # Screenshots go next to the build trees: build/screenshots for build/win.
+    E2E_SHOTS=${ROVIK_SCREENSHOTS:-$(dirname "$E2E_WIN")/screenshots}
     E2E_WORK="$E2E_WIN/e2e/$E2E_NAME"
     [ -f "$E2E_EXE" ] || e2e_fail "$E2E_EXE is missing"
     [ -f "$E2E_DRIVER" ] || e2e_fail "$E2E_DRIVER is missing"
