@@ -49,6 +49,8 @@ public:
 std::unique_ptr<LinkTransport> SystemTransport();
 // One named port instead of discovery (rovik's --port, tests).
 std::unique_ptr<LinkTransport> NamedPortTransport(std::wstring path);
+// The path the platform opens for a port name the user gave ("COM9" on Windows).
+std::wstring SystemPortPath(std::wstring name);
 // Opens a port of the platform by path; null when it cannot be opened.
 std::unique_ptr<SerialPort> OpenSystemPort(const std::wstring& path);
 

@@ -99,17 +99,6 @@ private:
     std::string devRoot_;
 };
 
-class NamedTransport final : public LinkTransport {
-public:
-    explicit NamedTransport(std::wstring path) : path_(std::move(path)) {}
-    std::vector<std::wstring> FindPorts() override { return {path_}; }
-    std::unique_ptr<SerialPort> OpenPort(const std::wstring& path) override {
-        return OpenSystemPort(path);
-    }
-
-private:
-    std::wstring path_;
-};
 
 } // namespace
 
@@ -139,8 +128,6 @@ std::unique_ptr<LinkTransport> SystemTransport() {
     return SysfsTransport(DefaultSysfsRoot, "/dev");
 }
 
-std::unique_ptr<LinkTransport> NamedPortTransport(std::wstring path) {
-    return std::make_unique<NamedTransport>(std::move(path));
-}
+std::wstring SystemPortPath(std::wstring name) { return name; }
 
 } // namespace rovik

@@ -155,17 +155,6 @@ public:
     }
 };
 
-class NamedTransport final : public LinkTransport {
-public:
-    explicit NamedTransport(std::wstring path) : path_(std::move(path)) {}
-    std::vector<std::wstring> FindPorts() override { return {path_}; }
-    std::unique_ptr<SerialPort> OpenPort(const std::wstring& path) override {
-        return OpenSystemPort(path);
-    }
-
-private:
-    std::wstring path_;
-};
 
 } // namespace
 
@@ -181,11 +170,11 @@ std::unique_ptr<LinkTransport> SystemTransport() {
     return std::make_unique<SetupApiTransport>();
 }
 
-std::unique_ptr<LinkTransport> NamedPortTransport(std::wstring path) {
+std::wstring SystemPortPath(std::wstring name) {
     // "COM9" names the device \\.\COM9.
-    if (path.rfind(L"\\\\", 0) != 0)
-        path = DevicePathPrefix + path;
-    return std::make_unique<NamedTransport>(std::move(path));
+    if (name.rfind(L"\\\\", 0) != 0)
+        name = DevicePathPrefix + name;
+    return name;
 }
 
 } // namespace rovik
