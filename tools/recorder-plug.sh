@@ -26,6 +26,19 @@ state=${2:-}
 # shellcheck disable=SC1091
 source "$state/env"
 record="$state/recorder-ports"
+log="$state/recorder-plug.log"
+
+# wine reg add, tried again when it fails: a freshly started prefix under load
+# has been seen to refuse the first write of a new key.
+reg_add() {
+    local try
+    for try in 1 2 3; do
+        wine reg add "$@" /f >> "$log" 2>&1 && return 0
+        echo "recorder-plug: reg add failed (try $try)" >> "$log"
+        sleep 0.5
+    done
+    return 1
+}
 
 case "$command" in
 plug)
@@ -36,10 +49,10 @@ plug)
     port=${port^^}
     case "$link" in /*) ;; *) link="$PWD/$link" ;; esac
     instance="$device_key\\ROVIK_$port"
-    wine reg add "$instance" /v ClassGUID /t REG_SZ /d "$ports_class" /f > /dev/null 2>&1 ||
-        die "cannot write $instance"
-    wine reg add "$instance\\Device Parameters" /v PortName /t REG_SZ /d "$port" /f > /dev/null 2>&1 ||
-        die "cannot write the port name"
+    reg_add "$instance" /v ClassGUID /t REG_SZ /d "$ports_class" ||
+        die "cannot write $instance (see $log)"
+    reg_add "$instance\\Device Parameters" /v PortName /t REG_SZ /d "$port" ||
+        die "cannot write the port name (see $log)"
     ln -sfn "$link" "$WINEPREFIX/dosdevices/${port,,}"
     grep -qx "${port,,}" "$record" 2>/dev/null || echo "${port,,}" >> "$record"
     echo "recorder-plug: $port -> $link"
