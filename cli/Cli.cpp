@@ -20,9 +20,13 @@ constexpr int Permille = 1000;
 
 } // namespace
 
-RegisterCommand::RegisterCommand(Command command) { Registry().push_back(std::move(command)); }
+RegisterCommand::RegisterCommand(Command command) {
+    Registry().push_back(std::move(command));
+}
 
-const std::vector<Command>& Commands() { return Registry(); }
+const std::vector<Command>& Commands() {
+    return Registry();
+}
 
 bool Arguments::TakeFlag(const std::string& name) {
     for (auto it = words_.begin(); it != words_.end(); ++it) {
@@ -87,7 +91,7 @@ void PrintError(const std::wstring& text) {
 std::atomic<bool> Interrupted{false};
 
 void InstallInterruptHandler() {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = [](int) { Interrupted.store(true); };
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
@@ -96,13 +100,16 @@ void InstallInterruptHandler() {
 ProgressBar::ProgressBar(std::wstring label)
     : label_(std::move(label)), terminal_(::isatty(STDERR_FILENO) == 1) {}
 
-ProgressBar::~ProgressBar() { Finish(); }
+ProgressBar::~ProgressBar() {
+    Finish();
+}
 
 void ProgressBar::Update(std::uint64_t done, std::uint64_t total) {
     if (!terminal_)
         return;
     const int permille =
-        total == 0 ? Permille : static_cast<int>(std::min<std::uint64_t>(done, total) * Permille / total);
+        total == 0 ? Permille
+                   : static_cast<int>(std::min<std::uint64_t>(done, total) * Permille / total);
     if (permille == lastPermille_)
         return;
     lastPermille_ = permille;

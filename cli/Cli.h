@@ -45,9 +45,9 @@ private:
 };
 
 struct Command {
-    std::string name;       // "info", or "device info" for a sub-command
-    std::string usage;      // arguments after the name, "FILE... [--json]"
-    std::string summary;    // one line for --help
+    std::string name;    // "info", or "device info" for a sub-command
+    std::string usage;   // arguments after the name, "FILE... [--json]"
+    std::string summary; // one line for --help
     int (*run)(Arguments& args);
 };
 

@@ -213,10 +213,12 @@ CalendarTime RecorderTimeToSystemTime(RecorderTime time) {
 
 RecorderTime SystemTimeToRecorderTime(const CalendarTime& time) {
     const std::uint64_t fileTime = CalendarToFileTime(time);
-    return static_cast<RecorderTime>(
-        (fileTime - RecorderEpochSeconds * FileTimeUnitsPerSecond) / FileTimeUnitsPerSecond);
+    return static_cast<RecorderTime>((fileTime - RecorderEpochSeconds * FileTimeUnitsPerSecond) /
+                                     FileTimeUnitsPerSecond);
 }
 
-RecorderTime CurrentRecorderTime() { return SystemTimeToRecorderTime(LocalTimeNow()); }
+RecorderTime CurrentRecorderTime() {
+    return SystemTimeToRecorderTime(LocalTimeNow());
+}
 
 } // namespace rovik

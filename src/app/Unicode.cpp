@@ -9,8 +9,12 @@ namespace {
 constexpr char32_t ReplacementCharacter = 0xFFFD;
 constexpr char32_t MaxCodePoint = 0x10FFFF;
 
-[[maybe_unused]] bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-[[maybe_unused]] bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+[[maybe_unused]] bool IsHighSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+[[maybe_unused]] bool IsLowSurrogate(char32_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 void AppendUtf8(std::string& out, char32_t c) {
     if (c > MaxCodePoint || (c >= 0xD800 && c <= 0xDFFF))

@@ -127,9 +127,9 @@ TEST(BinaryFile, ReplaceAndChangeInPlace) {
 
 TEST(BinaryFile, AFolderIsNoFile) {
     TempDir dir;
-    EXPECT_EQ(ExpectFileError([&] { BinaryFile f(dir.Path(), FileAccess::ReadExisting); })
-                  .Operation(),
-              FileOperation::Open);
+    EXPECT_EQ(
+        ExpectFileError([&] { BinaryFile f(dir.Path(), FileAccess::ReadExisting); }).Operation(),
+        FileOperation::Open);
 }
 
 TEST(FileFinder, ListsEntriesWithSizesAndFolders) {

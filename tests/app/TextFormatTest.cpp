@@ -81,9 +81,12 @@ TEST(TextFormat, ByteSizeAppends) {
 
 TEST(TextFormat, ClockDuration) {
     const std::pair<Duration, const wchar_t*> cases[] = {
-        {0, L"0:00:00"},        {59, L"0:00:59"},
-        {3600, L"1:00:00"},     {94989, L"26:23:09"},
-        {0xFFFFFFFE, L"1193046:28:14"}, {UnknownDuration, L"??:??:??"},
+        {0, L"0:00:00"},
+        {59, L"0:00:59"},
+        {3600, L"1:00:00"},
+        {94989, L"26:23:09"},
+        {0xFFFFFFFE, L"1193046:28:14"},
+        {UnknownDuration, L"??:??:??"},
     };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(Clock(seconds), text) << seconds;
@@ -91,9 +94,9 @@ TEST(TextFormat, ClockDuration) {
 
 TEST(TextFormat, DurationWords) {
     const std::pair<Duration, const wchar_t*> cases[] = {
-        {0, L"0 секунд"},      {45, L"45 секунд"},          {59, L"59 секунд"},
-        {60, L"1 минута"},     {90, L"1 минута"},           {3660, L"1 час 1 минута"},
-        {86400, L"1 день"},    {90000, L"1 день 1 час"},    {180300, L"2 дня 2 часа 5 минут"},
+        {0, L"0 секунд"},   {45, L"45 секунд"},       {59, L"59 секунд"},
+        {60, L"1 минута"},  {90, L"1 минута"},        {3660, L"1 час 1 минута"},
+        {86400, L"1 день"}, {90000, L"1 день 1 час"}, {180300, L"2 дня 2 часа 5 минут"},
     };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(Words(seconds), text) << seconds;

@@ -30,7 +30,9 @@ int Whence(SeekMethod method) {
     return SEEK_END;
 }
 
-int Fd(NativeFileHandle handle) { return static_cast<int>(handle); }
+int Fd(NativeFileHandle handle) {
+    return static_cast<int>(handle);
+}
 
 FileTime ToFileTime(const timespec& ts) {
     return (static_cast<std::uint64_t>(ts.tv_sec) + 11644473600ULL) * FileTimeUnitsPerSecond +
@@ -57,7 +59,7 @@ BinaryFile::BinaryFile(const std::wstring& path, FileAccess access) {
     if (fd < 0)
         throw FileException(FileOperation::Open, path);
     // A folder opens on POSIX but is no file to the program, as on Windows.
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         throw FileException(FileOperation::Open, path, EISDIR);
@@ -66,7 +68,9 @@ BinaryFile::BinaryFile(const std::wstring& path, FileAccess access) {
     name_ = path;
 }
 
-BinaryFile::~BinaryFile() { Close(); }
+BinaryFile::~BinaryFile() {
+    Close();
+}
 
 void BinaryFile::Close() {
     if (handle_ != InvalidFileHandle) {
@@ -138,20 +142,24 @@ std::int64_t BinaryFile::Seek64(std::int64_t distance, SeekMethod method) {
     return position;
 }
 
-std::uint32_t BinaryFile::Tell() { return static_cast<std::uint32_t>(Tell64()); }
+std::uint32_t BinaryFile::Tell() {
+    return static_cast<std::uint32_t>(Tell64());
+}
 
-std::int64_t BinaryFile::Tell64() { return ::lseek(Fd(handle_), 0, SEEK_CUR); }
+std::int64_t BinaryFile::Tell64() {
+    return ::lseek(Fd(handle_), 0, SEEK_CUR);
+}
 
 std::uint32_t BinaryFile::Size() {
     errno = 0;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(Fd(handle_), &st) != 0 || static_cast<std::uint32_t>(st.st_size) == InvalidLow32)
         throw FileException(FileOperation::Other, name_);
     return static_cast<std::uint32_t>(st.st_size);
 }
 
 std::int64_t BinaryFile::Size64() {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(Fd(handle_), &st) != 0)
         throw FileException(FileOperation::Other, name_);
     return st.st_size;
@@ -190,7 +198,7 @@ bool FileFinder::Next(const std::wstring& directory, const std::wstring& pattern
             continue;
         entry_ = FoundEntry{};
         entry_.name = FromUtf8(found->d_name);
-        struct stat st{};
+        struct stat st {};
         const std::string full = search_->directory + "/" + found->d_name;
         if (::stat(full.c_str(), &st) == 0) {
             entry_.attributes = S_ISDIR(st.st_mode) ? FileAttributeDirectory : FileAttributeNormal;

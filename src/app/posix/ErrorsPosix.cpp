@@ -6,9 +6,13 @@
 
 namespace rovik {
 
-SystemErrorCode LastSystemError() { return static_cast<SystemErrorCode>(errno); }
+SystemErrorCode LastSystemError() {
+    return static_cast<SystemErrorCode>(errno);
+}
 
-void SetLastSystemError(SystemErrorCode code) { errno = static_cast<int>(code); }
+void SetLastSystemError(SystemErrorCode code) {
+    errno = static_cast<int>(code);
+}
 
 std::wstring SystemErrorText(SystemErrorCode code) {
     // glibc knows a description only for the codes it defines; for the rest

@@ -2,8 +2,8 @@
 
 #include "app/Errors.h"
 
-#include <windows.h>
 #include <shlwapi.h>
+#include <windows.h>
 
 namespace rovik {
 
@@ -12,7 +12,9 @@ namespace {
 // Matches the platform's MAX_PATH buffers of PathCombineW.
 constexpr size_t PathCapacity = MAX_PATH;
 
-HANDLE Handle(NativeFileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE Handle(NativeFileHandle handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
 
 DWORD MoveMethod(SeekMethod method) {
     switch (method) {
@@ -46,15 +48,17 @@ BinaryFile::BinaryFile(const std::wstring& path, FileAccess access) {
         desired = GENERIC_READ | GENERIC_WRITE;
         break;
     }
-    const HANDLE handle = CreateFileW(path.c_str(), desired, FILE_SHARE_READ, nullptr,
-                                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(path.c_str(), desired, FILE_SHARE_READ, nullptr, disposition,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         throw FileException(FileOperation::Open, path);
     handle_ = reinterpret_cast<NativeFileHandle>(handle);
     name_ = path;
 }
 
-BinaryFile::~BinaryFile() { Close(); }
+BinaryFile::~BinaryFile() {
+    Close();
+}
 
 void BinaryFile::Close() {
     if (handle_ != InvalidFileHandle) {
@@ -170,8 +174,7 @@ bool FileFinder::IsDotEntry() const {
 std::wstring CombinePath(const std::wstring& folder, const std::wstring& name) {
     wchar_t path[PathCapacity] = L"";
     if (PathCombineW(path, folder.c_str(), name.c_str()) == nullptr)
-        throw FileException(FileOperation::Open, folder + L"\\" + name,
-                            ERROR_FILENAME_EXCED_RANGE);
+        throw FileException(FileOperation::Open, folder + L"\\" + name, ERROR_FILENAME_EXCED_RANGE);
     return path;
 }
 

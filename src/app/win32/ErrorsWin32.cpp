@@ -9,16 +9,19 @@ namespace {
 constexpr DWORD SystemTextCapacity = 512;
 } // namespace
 
-SystemErrorCode LastSystemError() { return GetLastError(); }
+SystemErrorCode LastSystemError() {
+    return GetLastError();
+}
 
-void SetLastSystemError(SystemErrorCode code) { SetLastError(code); }
+void SetLastSystemError(SystemErrorCode code) {
+    SetLastError(code);
+}
 
 std::wstring SystemErrorText(SystemErrorCode code) {
     const DWORD saved = GetLastError();
     wchar_t buffer[SystemTextCapacity];
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                       buffer, SystemTextCapacity, nullptr);
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, buffer, SystemTextCapacity, nullptr);
     SetLastError(saved);
     return std::wstring(buffer, length);
 }

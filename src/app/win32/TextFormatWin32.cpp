@@ -26,8 +26,8 @@ SYSTEMTIME ToSystemTime(const CalendarTime& time) {
 CalendarTime LocalTimeNow() {
     SYSTEMTIME st{};
     GetLocalTime(&st);
-    return {st.wYear, st.wMonth, st.wDayOfWeek, st.wDay,
-            st.wHour, st.wMinute, st.wSecond, st.wMilliseconds};
+    return {st.wYear, st.wMonth,  st.wDayOfWeek, st.wDay,
+            st.wHour, st.wMinute, st.wSecond,    st.wMilliseconds};
 }
 
 std::wstring LocaleShortDate(const CalendarTime& time) {

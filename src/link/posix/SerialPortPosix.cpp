@@ -99,7 +99,6 @@ private:
     std::string devRoot_;
 };
 
-
 } // namespace
 
 std::unique_ptr<SerialPort> OpenSystemPort(const std::wstring& path) {
@@ -128,6 +127,8 @@ std::unique_ptr<LinkTransport> SystemTransport() {
     return SysfsTransport(DefaultSysfsRoot, "/dev");
 }
 
-std::wstring SystemPortPath(std::wstring name) { return name; }
+std::wstring SystemPortPath(std::wstring name) {
+    return name;
+}
 
 } // namespace rovik

@@ -155,7 +155,6 @@ public:
     }
 };
 
-
 } // namespace
 
 std::unique_ptr<SerialPort> OpenSystemPort(const std::wstring& path) {
