@@ -98,14 +98,18 @@ TEST_P(WatermarkWidths, IntactRecordingIsOneFragmentInMonoAndStereo) {
     }
 }
 
-// Window 10 spoiled three ways that each leave a flag at its start: the fragment
+// Window 10 spoiled two ways that each leave a flag at its start: the fragment
 // ends there; the scan keeps the window's last eight samples, finds window 11's
-// flag among them and reads the rest of window 11, so the next fragment starts
+// flag behind them and reads the rest of window 11, so the next fragment starts
 // eight samples before the end of window 11.
 TEST_P(WatermarkWidths, SpoiledFrameEndsFragmentAndNextFrameOpensOne) {
+    // At 200 samples per second every window has a time stamp of its own.
+    constexpr std::uint32_t Rate = 200;
     EmbedOptions flipped = Recording(GetParam(), 40);
+    flipped.sampleRate = Rate;
     flipped.flips.push_back({10 * W() + W() - S(), 7}); // an audio bit of the last sample
     EmbedOptions foreign = Recording(GetParam(), 40);
+    foreign.sampleRate = Rate;
     foreign.foreignWindows = {10};
 
     for (const EmbedOptions& options : {flipped, foreign}) {
@@ -115,8 +119,9 @@ TEST_P(WatermarkWidths, SpoiledFrameEndsFragmentAndNextFrameOpensOne) {
             Layout(scan.rows),
             (std::vector<Row>{{0, 10 * W(), F}, {10 * W(), next, None}, {next, 40 * W(), F}}));
         ASSERT_EQ(scan.rows.size(), 3U);
-        // The new fragment shows the time stamp of window 12, its first valid frame.
-        EXPECT_EQ(scan.rows[2].text, FragmentText(options.startTime + 12 * W() / (8000 * S())));
+        EXPECT_EQ(scan.rows[0].text, FragmentText(options.startTime));
+        // The new fragment shows the time stamp of window 11, its first valid frame.
+        EXPECT_EQ(scan.rows[2].text, FragmentText(options.startTime + 11 * W() / (Rate * S())));
     }
 }
 
