@@ -30,10 +30,18 @@ std::size_t LastSeparator(const std::wstring& path) {
     return std::wstring::npos;
 }
 
-// The start of the extension in a file name: its last dot, unless that is the first character.
+// The start of the extension in a file name as the shell's path functions find
+// it: the last dot that no blank follows ("Запись 12.03 утро" has none).
 std::size_t ExtensionStart(const std::wstring& name) {
-    const std::size_t dot = name.rfind(L'.');
-    return dot == std::wstring::npos || dot == 0 ? std::wstring::npos : dot;
+    std::size_t dot = std::wstring::npos;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == L'.') {
+            dot = i;
+        } else if (name[i] == L' ') {
+            dot = std::wstring::npos;
+        }
+    }
+    return dot;
 }
 
 std::wstring FirstPathText(const std::wstring& text) {

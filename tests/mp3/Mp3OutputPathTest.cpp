@@ -25,6 +25,10 @@ TEST(Mp3OutputPath, ProposedName) {
     EXPECT_EQ(ProposedMp3Name(Native(L"R:/записи/rec.2024.rng")), L"rec.2024.mp3");
     EXPECT_EQ(ProposedMp3Name(Native(L"R:/записи/noext")), L"noext.mp3");
     EXPECT_EQ(ProposedMp3Name(L"plain.WAV"), L"plain.mp3");
+    // A dot followed by a blank starts no extension.
+    EXPECT_EQ(ProposedMp3Name(Native(L"R:/записи/Запись 12.03 утро")), L"Запись 12.03 утро.mp3");
+    EXPECT_EQ(ProposedMp3Name(Native(L"R:/записи/Запись 12.03 утро.wav")),
+              L"Запись 12.03 утро.mp3");
 }
 
 TEST(Mp3OutputPath, Rules) {
@@ -44,6 +48,7 @@ TEST(Mp3OutputPath, Rules) {
         // Without an extension ".mp3" is added; another extension stays.
         {L"итог", false, L"R:/mp3", L"R:/mp3/итог.mp3", OutputPathProblem::None},
         {L"итог.bin", true, L"", L"R:/записи/итог.bin", OutputPathProblem::None},
+        {L"итог 12.03 утро", true, L"", L"R:/записи/итог 12.03 утро.mp3", OutputPathProblem::None},
         // A folder in the name wins over the check box and the folder field.
         {L"R:/other/x.mp3", true, L"R:/mp3", L"R:/other/x.mp3", OutputPathProblem::None},
         {L"R:/other/x", false, L"", L"R:/other/x.mp3", OutputPathProblem::None},
