@@ -1,12 +1,24 @@
 #include "mp3/Mp3Conversion.h"
 
+#include "app/Errors.h"
+#include "recordings/PlatformFiles.h"
+
 #include <algorithm>
 
 namespace rovik {
 
 namespace {
 constexpr std::uint64_t FullPercent = 100;
+
+// Creating the output empties it: never the recording that is to be read.
+const std::wstring& OutputOtherThanSource(const WaveFileInfo& source,
+                                          const std::wstring& outputPath) {
+    if (IsSameFile(source.path, outputPath)) {
+        throw FormattedException(SameFileText, outputPath.c_str());
+    }
+    return outputPath;
 }
+} // namespace
 
 Mp3Settings SettingsFor(const WaveFileInfo& source, std::uint32_t bitrate) {
     return {source.format.samplesPerSec, source.format.channels, bitrate};
@@ -20,7 +32,8 @@ Mp3Conversion::Mp3Conversion(const WaveFileInfo& source, std::uint32_t bitrate,
 
 Mp3Conversion::Mp3Conversion(const WaveFileInfo& source, std::unique_ptr<SampleEncoder> encoder,
                              const std::wstring& outputPath)
-    : source_(source), encoder_(std::move(encoder)), output_(outputPath, FileAccess::CreateAlways),
+    : source_(source), encoder_(std::move(encoder)),
+      output_(OutputOtherThanSource(source, outputPath), FileAccess::CreateAlways),
       input_(source.path, FileAccess::ReadExisting) {
     input_.Seek64(source_.dataOffset, SeekMethod::Begin);
 }

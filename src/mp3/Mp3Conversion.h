@@ -22,7 +22,9 @@ class Mp3Conversion {
 public:
     // Builds the encoder first (so that a missing or unusable library leaves no
     // file behind), then creates or empties the output file, then opens the
-    // source at its first audio byte. Throws the encoder's or the files' exceptions.
+    // source at its first audio byte. Throws the encoder's or the files'
+    // exceptions, and FormattedException (SameFileText) when the output path
+    // names the source itself, before the output is touched.
     Mp3Conversion(const WaveFileInfo& source, std::uint32_t bitrate,
                   const std::wstring& outputPath);
     // The same with a given encoder (tests).

@@ -16,6 +16,9 @@ FileTime ToLocalFileTime(FileTime utc);
 // either does not exist.
 bool IsSameFile(const std::wstring& first, const std::wstring& second);
 
+// Refusal of an output that is its own source ("%ls": the output path).
+inline constexpr wchar_t SameFileText[] = L"%ls\nНельзя записать результат поверх исходного файла.";
+
 // Deletes a file; false when it could not be deleted. Never throws.
 bool RemoveFile(const std::wstring& path) noexcept;
 

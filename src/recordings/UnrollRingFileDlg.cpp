@@ -18,8 +18,6 @@ namespace {
 // The signature path keeps its suffix within the platform's 260-character paths.
 constexpr std::size_t SignatureBaseLength = 254;
 
-constexpr const wchar_t* SameFileText = L"%ls\nНельзя записать результат поверх исходного файла.";
-
 [[noreturn]] void ThrowCorrupt() {
     throw TextException(CorruptRingSourceText);
 }

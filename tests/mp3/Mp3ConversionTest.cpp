@@ -149,6 +149,21 @@ TEST(Mp3Conversion, FailuresKeepWhatWasWritten) {
         EXPECT_EQ(TempDir::ReadAll(f.dir.File(L"out.mp3")), f.expected.substr(0, 2 * 512));
     }
     {
+        SCOPED_TRACE("output names the source itself");
+        Fixture f;
+        const std::string before = TempDir::ReadAll(f.source);
+        // Another spelling of the same path: the folder, "." and the name.
+#if defined(_WIN32)
+        const std::wstring same = f.dir.Path() + L"\\.\\запись.wav";
+#else
+        const std::wstring same = f.dir.Path() + L"/./запись.wav";
+#endif
+        ASSERT_NE(same, f.source);
+        EXPECT_THROW(Mp3Conversion(f.info, std::make_unique<EchoEncoder>(256, 1), same),
+                     FormattedException);
+        EXPECT_EQ(TempDir::ReadAll(f.source), before);
+    }
+    {
         SCOPED_TRACE("output cannot be created");
         Fixture f;
         try {

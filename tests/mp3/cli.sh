@@ -32,6 +32,13 @@ run mp3 "$wav" --bitrate 64 --force
 [ "$(status)" = 0 ] || fail "--force: status $(status)"
 [ $(( $(stat -c %s "$mp3") % 576 )) = 0 ] || fail "not 64 kbit/s frames after --force"
 
+# The source itself under another spelling is refused even with --force.
+cp "$wav" "$work/self.wav"
+run mp3 "$work/self.wav" -o "$work/./self.wav" --force
+[ "$(status)" = 1 ] || fail "output over the source: status $(status)"
+grep -q "Нельзя записать результат поверх исходного файла" "$work/err" || fail "no same-file text"
+cmp -s "$wav" "$work/self.wav" || fail "the source was written over"
+
 # -o: a path as given; a name without extension gets .mp3, relative to the current folder.
 run mp3 "$wav" -o "$work/elsewhere/итог"
 [ "$(status)" = 0 ] && [ -s "$work/elsewhere/итог.mp3" ] || fail "-o with a folder"
