@@ -1,5 +1,7 @@
 #include "config/RecordingSettings.h"
 
+#include "app/ByteOrder.h"
+
 #include <cmath>
 
 namespace rovik {
@@ -11,22 +13,6 @@ constexpr std::uint8_t PlainGainVariantMax = 3;
 constexpr std::uint32_t ThresholdStep = 32;
 constexpr int ThresholdDbFloor = 31;
 constexpr double DecibelsPerDecade = 20.0;
-
-std::uint16_t GetU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-void PutU16(std::uint8_t* p, std::uint32_t value) {
-    p[0] = static_cast<std::uint8_t>(value);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
-}
-std::uint32_t GetU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-void PutU32(std::uint8_t* p, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 } // namespace
 
@@ -67,23 +53,23 @@ GainSettings DecodeGain(const GainPayload& bytes) {
 }
 
 InputLevels DecodeLevels(const LevelsPayload& bytes) {
-    return {LevelToDb(GetU16(&bytes[0])), LevelToDb(GetU16(&bytes[2]))};
+    return {LevelToDb(LoadLe16(&bytes[0])), LevelToDb(LoadLe16(&bytes[2]))};
 }
 
 AcousticStartPayload EncodeAcousticStart(const AcousticStart& start) {
     AcousticStartPayload out{};
-    PutU16(&out[0], start.threshold);
-    PutU16(&out[2], start.offDelay);
+    StoreLe16(&out[0], start.threshold);
+    StoreLe16(&out[2], start.offDelay);
     out[4] = start.enabled ? 1 : 0;
     return out;
 }
 
 AcousticStart DecodeAcousticStart(const AcousticStartPayload& bytes) {
-    return {GetU16(&bytes[0]), GetU16(&bytes[2]), bytes[4] != 0};
+    return {LoadLe16(&bytes[0]), LoadLe16(&bytes[2]), bytes[4] != 0};
 }
 
 std::uint16_t DecodeAcousticLevel(const AcousticLevelPayload& bytes) {
-    return GetU16(&bytes[0]);
+    return LoadLe16(&bytes[0]);
 }
 
 SourcesPayload EncodeSources(const SourceSettings& sources) {
@@ -96,13 +82,13 @@ SourceSettings DecodeSources(const SourcesPayload& bytes) {
 
 RingPayload EncodeRing(const RingSettings& ring) {
     RingPayload out{};
-    PutU32(&out[0], ring.duration);
+    StoreLe32(&out[0], ring.duration);
     out[4] = ring.enabled ? 1 : 0;
     return out;
 }
 
 RingSettings DecodeRing(const RingPayload& bytes) {
-    return {GetU32(&bytes[0]), bytes[4] != 0};
+    return {LoadLe32(&bytes[0]), bytes[4] != 0};
 }
 
 } // namespace rovik

@@ -1,17 +1,10 @@
 #include "config/TimerRecord.h"
 
+#include "app/ByteOrder.h"
+
 namespace rovik {
 
 namespace {
-
-std::uint32_t GetU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-void PutU32(std::uint8_t* p, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 constexpr std::size_t StartOffset = 1;
 constexpr std::size_t DurationOffset = 5;
@@ -24,9 +17,9 @@ TimerPayload EncodeTimer(const TimerRecord& timer) {
     out[0] = static_cast<std::uint8_t>((timer.enabled ? TimerFlagEnabled : 0) |
                                        (timer.priority ? TimerFlagPriority : 0) |
                                        (timer.repeat ? TimerFlagRepeat : 0));
-    PutU32(&out[StartOffset], timer.start);
-    PutU32(&out[DurationOffset], timer.duration);
-    PutU32(&out[PeriodOffset], timer.period);
+    StoreLe32(&out[StartOffset], timer.start);
+    StoreLe32(&out[DurationOffset], timer.duration);
+    StoreLe32(&out[PeriodOffset], timer.period);
     return out;
 }
 
@@ -35,9 +28,9 @@ TimerRecord DecodeTimer(const TimerPayload& bytes) {
     timer.enabled = (bytes[0] & TimerFlagEnabled) != 0;
     timer.priority = (bytes[0] & TimerFlagPriority) != 0;
     timer.repeat = (bytes[0] & TimerFlagRepeat) != 0;
-    timer.start = GetU32(&bytes[StartOffset]);
-    timer.duration = GetU32(&bytes[DurationOffset]);
-    timer.period = GetU32(&bytes[PeriodOffset]);
+    timer.start = LoadLe32(&bytes[StartOffset]);
+    timer.duration = LoadLe32(&bytes[DurationOffset]);
+    timer.period = LoadLe32(&bytes[PeriodOffset]);
     return timer;
 }
 

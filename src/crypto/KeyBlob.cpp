@@ -1,5 +1,7 @@
 #include "crypto/KeyBlob.h"
 
+#include "app/ByteOrder.h"
+
 #include <cwchar>
 #include <vector>
 
@@ -18,11 +20,6 @@ constexpr std::uint32_t HalfByteBits = 16;
 constexpr std::uint32_t MinKeyBits = 384;
 constexpr std::uint32_t MaxKeyBits = 16384;
 
-std::uint32_t Le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 bool ValidBitLength(std::uint32_t bits, std::uint32_t multiple) {
     return bits >= MinKeyBits && bits <= MaxKeyBits && bits % multiple == 0;
 }
@@ -35,9 +32,9 @@ bool ReadHeader(const ByteBuffer& blob, RsaBlobHeader& header) {
     const std::uint8_t* p = blob.Data();
     header.type = p[0];
     header.version = p[1];
-    header.keyAlgorithm = Le32(p + KeyAlgorithmOffset);
-    header.magic = Le32(p + MagicOffset);
-    header.bitLength = Le32(p + BitLengthOffset);
+    header.keyAlgorithm = LoadLe32(p + KeyAlgorithmOffset);
+    header.magic = LoadLe32(p + MagicOffset);
+    header.bitLength = LoadLe32(p + BitLengthOffset);
     return true;
 }
 

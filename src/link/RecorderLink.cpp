@@ -1,5 +1,6 @@
 #include "link/RecorderLink.h"
 
+#include "app/ByteOrder.h"
 #include "app/Errors.h"
 
 #include <chrono>
@@ -12,14 +13,6 @@ namespace {
 constexpr std::uint8_t StatusAccepted = 0;
 constexpr unsigned PercentFull = 100;
 constexpr unsigned ChargeLevelFull = 255;
-
-std::uint16_t GetU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t GetU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 } // namespace
 
@@ -73,17 +66,17 @@ bool RecorderLink::Identify() {
     std::uint8_t ids[4];
     ReceiveBytes(ids, 2);
     ReceiveBytes(ids + 2, 2);
-    if (GetU16(ids) != RecorderVendorId || GetU16(ids + 2) != RecorderProductId)
+    if (LoadLe16(ids) != RecorderVendorId || LoadLe16(ids + 2) != RecorderProductId)
         return false;
     std::uint8_t rest[8];
     ReceiveBytes(rest, 6);
     ReceiveBytes(rest + 6, 2);
     RecorderIdentity identity;
-    identity.vendorId = GetU16(ids);
-    identity.productId = GetU16(ids + 2);
+    identity.vendorId = LoadLe16(ids);
+    identity.productId = LoadLe16(ids + 2);
     for (std::size_t i = 0; i < identity.version.size(); ++i)
-        identity.version[i] = GetU16(rest + 2 * i);
-    identity.serialNumber = GetU16(rest + 6);
+        identity.version[i] = LoadLe16(rest + 2 * i);
+    identity.serialNumber = LoadLe16(rest + 6);
 
     CapabilityBytes capabilities;
     if (identity.version[1] >= CapabilitiesFromMinor) {
@@ -213,7 +206,7 @@ RecorderTime RecorderLink::ReadClock() {
     SendOpcode(RecorderCommand::ReadClock);
     std::uint8_t reply[4];
     ReceiveBytes(reply, sizeof reply);
-    const RecorderTime time = GetU32(reply);
+    const RecorderTime time = LoadLe32(reply);
     clockOffset_ = static_cast<RecorderTime>(CurrentRecorderTime() - time);
     return time;
 }
@@ -390,7 +383,7 @@ std::uint16_t RecorderLink::ReadFirmwareBlock(std::uint16_t block, FirmwareBlock
     std::uint8_t answered[2];
     ReceiveBytes(answered, sizeof answered);
     ReceiveBytes(buffer.data(), buffer.size());
-    return GetU16(answered);
+    return LoadLe16(answered);
 }
 
 std::optional<bool> RecorderLink::ReadAutoDetect() {

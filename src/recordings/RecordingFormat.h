@@ -4,6 +4,8 @@
 // metadata chunk, and ring recordings with their fixed 80-byte header.
 // All numbers in these files are little-endian.
 
+#include "app/ByteOrder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -120,24 +122,5 @@ constexpr std::uint32_t RingStartFieldOffset =
     RingMetadataBodyOffset + RecordingMetadata::RingStartOffset; // 52
 constexpr std::uint32_t RingStartFieldOffsetLongFormat = RingStartFieldOffset + 2;
 constexpr std::uint32_t RingDataIdOffset = 72;
-
-// Little-endian access to byte arrays.
-constexpr std::uint16_t LoadLe16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-constexpr std::uint32_t LoadLe32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-constexpr void StoreLe16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-constexpr void StoreLe32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-}
 
 } // namespace rovik

@@ -1,5 +1,6 @@
 #include "watermark/WatermarkDetector.h"
 
+#include "app/ByteOrder.h"
 #include "app/Errors.h"
 
 #include <bit>
@@ -26,13 +27,6 @@ constexpr std::uint32_t ParameterRing = 0x0002;
 // The ring start is stored in 16-bit words.
 constexpr std::uint32_t RingStartUnit = 2;
 
-std::uint16_t Le16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-std::uint32_t Le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 bool TagIs(const std::uint8_t* p, const char* tag) {
     return std::memcmp(p, tag, 4) == 0;
 }
@@ -197,17 +191,17 @@ void ParseWaveHeader(BinaryFile& file, WatermarkInput& input) {
         ThrowNotFound();
     if (!TagIs(header, "RIFF") || !TagIs(header + 8, "WAVE") || !TagIs(header + 12, "fmt "))
         ThrowNotFound();
-    const auto formatLength = static_cast<std::int32_t>(Le32(header + 16));
+    const auto formatLength = static_cast<std::int32_t>(LoadLe32(header + 16));
     if (formatLength < static_cast<std::int32_t>(FormatBlockBytes))
         ThrowNotFound();
 
     std::uint8_t format[FormatBlockBytes];
     if (file.Read(format, FormatBlockBytes) != FormatBlockBytes)
         ThrowNotFound();
-    input.bytesPerSecond = Le32(format + FormatBytesPerSecondOffset);
+    input.bytesPerSecond = LoadLe32(format + FormatBytesPerSecondOffset);
     if (input.bytesPerSecond == 0)
         ThrowNotFound();
-    switch (Le16(format + FormatBitsPerSampleOffset)) {
+    switch (LoadLe16(format + FormatBitsPerSampleOffset)) {
     case 8:
         input.sampleWidth = 1;
         break;
@@ -229,15 +223,15 @@ void FindDataChunk(BinaryFile& file, WatermarkInput& input) {
         std::uint8_t header[ChunkHeaderBytes];
         if (file.Read(header, ChunkHeaderBytes) != ChunkHeaderBytes)
             ThrowNotFound();
-        const auto size = static_cast<std::int32_t>(Le32(header + 4));
+        const auto size = static_cast<std::int32_t>(LoadLe32(header + 4));
         if (size <= 0)
             ThrowNotFound();
         if (TagIs(header, "rvk5")) {
             const std::int64_t body = file.Tell64();
             std::uint8_t metadata[MetadataBytes];
             if (file.Read(metadata, MetadataBytes) == MetadataBytes &&
-                (Le16(metadata + MetadataParametersOffset) & ParameterRing) != 0) {
-                const std::uint32_t stored = Le32(metadata + MetadataRingStartOffset);
+                (LoadLe16(metadata + MetadataParametersOffset) & ParameterRing) != 0) {
+                const std::uint32_t stored = LoadLe32(metadata + MetadataRingStartOffset);
                 input.ringStart = ((stored >> 16) | (stored << 16)) * RingStartUnit;
             }
             file.Seek64(body, SeekMethod::Begin);
@@ -291,8 +285,8 @@ void WatermarkDetector::Scan() {
             WatermarkFragment& entry = table_.entries[table_.count];
             entry.start = position;
             entry.end = position;
-            entry.time = Le32(payload + PayloadTimeOffset);
-            entry.number = Le16(payload + PayloadNumberOffset);
+            entry.time = LoadLe32(payload + PayloadTimeOffset);
+            entry.number = LoadLe16(payload + PayloadNumberOffset);
             std::memcpy(entry.id.data(), payload + PayloadIdOffset, WatermarkIdLength);
         }
     };
@@ -329,7 +323,8 @@ void WatermarkDetector::Scan() {
                                     WatermarkIdLength) == 0;
             }
             if (valid) {
-                const std::uint32_t frameNumber = Le32(payload.data() + PayloadFrameNumberOffset);
+                const std::uint32_t frameNumber =
+                    LoadLe32(payload.data() + PayloadFrameNumberOffset);
                 if (!fragmentOpen) {
                     openEntry(payload.data());
                     fragmentOpen = true;
