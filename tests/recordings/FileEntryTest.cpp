@@ -12,7 +12,7 @@ namespace {
 
 using fixture::BuildRecording;
 using fixture::MakeMetadata;
-using fixture::RecordingSpec;
+using fixture::RecordingRecipe;
 using test::TempDir;
 
 FileEntry ReadEntry(const TempDir& dir, const std::wstring& name, const std::string& bytes) {
@@ -54,11 +54,11 @@ TEST(RingStart, SwapsTheHalvesAndCountsWords) {
 
 TEST(EntryInfo, RecorderFileFillsEveryColumn) {
     TempDir dir;
-    RecordingSpec spec;
-    spec.metadata =
+    RecordingRecipe recipe;
+    recipe.metadata =
         MakeMetadata(2024, 3, 5, 14, 7, 8, 40123, ParameterSoundStart | ParameterTimerStart,
                      SourceExternalMicrophone1 | SourceLineInput2, 0);
-    const FileEntry entry = ReadEntry(dir, L"REC001.WAV", BuildRecording(spec));
+    const FileEntry entry = ReadEntry(dir, L"REC001.WAV", BuildRecording(recipe));
 
     EXPECT_EQ(entry.flags,
               FileEntry::FormatValid | FileEntry::DurationKnown | FileEntry::MetadataPresent);
@@ -83,7 +83,7 @@ TEST(EntryInfo, RecorderFileFillsEveryColumn) {
 TEST(EntryInfo, FlagsFollowWhatTheFileHolds) {
     struct Case {
         const char* name;
-        std::function<void(RecordingSpec&)> shape;
+        std::function<void(RecordingRecipe&)> shape;
         std::function<void(std::string&)> spoil;
         std::uint8_t flags;
         Duration duration;
@@ -92,39 +92,39 @@ TEST(EntryInfo, FlagsFollowWhatTheFileHolds) {
     const std::uint8_t all =
         FileEntry::FormatValid | FileEntry::DurationKnown | FileEntry::MetadataPresent;
     const Case cases[] = {
-        {"plain WAVE without metadata", [](RecordingSpec&) {}, none,
+        {"plain WAVE without metadata", [](RecordingRecipe&) {}, none,
          FileEntry::FormatValid | FileEntry::DurationKnown, 1},
-        {"three channels still count as a format", [](RecordingSpec& s) { s.channels = 3; }, none,
+        {"three channels still count as a format", [](RecordingRecipe& s) { s.channels = 3; }, none,
          FileEntry::FormatValid | FileEntry::DurationKnown, 1},
-        {"float samples are no format", [](RecordingSpec& s) { s.formatTag = 3; }, none, 0, 0},
-        {"empty data chunk", [](RecordingSpec& s) { s.dataSize = 0; }, none,
+        {"float samples are no format", [](RecordingRecipe& s) { s.formatTag = 3; }, none, 0, 0},
+        {"empty data chunk", [](RecordingRecipe& s) { s.dataSize = 0; }, none,
          FileEntry::FormatValid | FileEntry::DurationKnown, 0},
         {"unfinished",
-         [](RecordingSpec& s) {
+         [](RecordingRecipe& s) {
              s.unfinished = true;
              s.metadata = MakeMetadata(2024, 1, 1, 0, 0, 0, 1, 0, 1, 0);
          },
          none, all | FileEntry::Unfinished, 0},
         {"ring recording",
-         [](RecordingSpec& s) {
+         [](RecordingRecipe& s) {
              s.metadata = MakeMetadata(2024, 1, 1, 0, 0, 0, 1, 0, 1, 0);
              s.ringStart = 580;
          },
          none, all | FileEntry::Unrollable, 1},
         {"ring flag with a stored start below 40",
-         [](RecordingSpec& s) {
+         [](RecordingRecipe& s) {
              s.metadata = MakeMetadata(2024, 1, 1, 0, 0, 0, 1, ParameterRing, 1, 0);
              s.metadata->ringStart = 39;
          },
          none, all, 1},
         {"stored start 40 without the ring flag",
-         [](RecordingSpec& s) {
+         [](RecordingRecipe& s) {
              s.metadata = MakeMetadata(2024, 1, 1, 0, 0, 0, 1, 0, 1, 0);
              s.metadata->ringStart = 40;
          },
          none, all, 1},
         {"data before the format has no duration",
-         [](RecordingSpec& s) {
+         [](RecordingRecipe& s) {
              s.extraChunks.push_back({DataChunkId, "xx"});
          },
          [](std::string& b) {
@@ -135,16 +135,16 @@ TEST(EntryInfo, FlagsFollowWhatTheFileHolds) {
              b.replace(12, 34, data + format);
          },
          FileEntry::FormatValid | FileEntry::DurationKnown, 1},
-        {"not RIFF", [](RecordingSpec&) {}, [](std::string& b) { b[0] = 'r'; }, 0, 0},
-        {"not WAVE keeps the unfinished mark", [](RecordingSpec& s) { s.unfinished = true; },
+        {"not RIFF", [](RecordingRecipe&) {}, [](std::string& b) { b[0] = 'r'; }, 0, 0},
+        {"not WAVE keeps the unfinished mark", [](RecordingRecipe& s) { s.unfinished = true; },
          [](std::string& b) { b[8] = 'w'; }, FileEntry::Unfinished, 0},
-        {"file ends after the format", [](RecordingSpec&) {}, [](std::string& b) { b.resize(40); },
-         FileEntry::FormatValid, 0},
+        {"file ends after the format", [](RecordingRecipe&) {},
+         [](std::string& b) { b.resize(40); }, FileEntry::FormatValid, 0},
         {"metadata cut short",
-         [](RecordingSpec& s) { s.metadata = MakeMetadata(2024, 1, 1, 0, 0, 0, 1, 0, 1, 0); },
+         [](RecordingRecipe& s) { s.metadata = MakeMetadata(2024, 1, 1, 0, 0, 0, 1, 0, 1, 0); },
          [](std::string& b) { b.resize(60); }, FileEntry::FormatValid, 0},
         {"zero-size chunk stops the walk",
-         [](RecordingSpec& s) {
+         [](RecordingRecipe& s) {
              s.extraChunks.push_back({ChunkId("junk"), ""});
          },
          none, FileEntry::FormatValid, 0},
@@ -152,9 +152,9 @@ TEST(EntryInfo, FlagsFollowWhatTheFileHolds) {
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingSpec spec;
-        c.shape(spec);
-        std::string bytes = BuildRecording(spec);
+        RecordingRecipe recipe;
+        c.shape(recipe);
+        std::string bytes = BuildRecording(recipe);
         c.spoil(bytes);
         const FileEntry entry = ReadEntry(dir, L"case.wav", bytes);
         EXPECT_EQ(entry.flags, c.flags);
@@ -166,7 +166,7 @@ TEST(EntryInfo, FlagsFollowWhatTheFileHolds) {
 
 TEST(EntryInfo, FoldersAndOtherNamesAreNotRead) {
     TempDir dir;
-    const std::string bytes = BuildRecording(RecordingSpec{});
+    const std::string bytes = BuildRecording(RecordingRecipe{});
     EXPECT_EQ(ReadEntry(dir, L".wav", bytes).flags, 0);
     EXPECT_EQ(ReadEntry(dir, L"rec.bin", bytes).flags, 0);
     EXPECT_NE(ReadEntry(dir, L"A.WAV", bytes).flags, 0);

@@ -12,7 +12,7 @@ namespace rovik {
 namespace {
 
 using fixture::BuildRecording;
-using fixture::RecordingSpec;
+using fixture::RecordingRecipe;
 using test::TempDir;
 
 std::uint32_t Le32At(const std::string& bytes, std::size_t offset) {
@@ -21,12 +21,12 @@ std::uint32_t Le32At(const std::string& bytes, std::size_t offset) {
 
 // An unfinished 8-bit mono recording at 8 kHz: "data" at 36, its size at 40,
 // 10 000 bytes of audio, 10 044 bytes in all.
-RecordingSpec UnfinishedSpec() {
-    RecordingSpec spec;
-    spec.bitsPerSample = 8;
-    spec.frames = 10000;
-    spec.unfinished = true;
-    return spec;
+RecordingRecipe UnfinishedRecipe() {
+    RecordingRecipe recipe;
+    recipe.bitsPerSample = 8;
+    recipe.frames = 10000;
+    recipe.unfinished = true;
+    return recipe;
 }
 
 FileEntry EntryFor(const TempDir& dir, const std::wstring& name) {
@@ -38,7 +38,7 @@ FileEntry EntryFor(const TempDir& dir, const std::wstring& name) {
 
 TEST(Repair, SetsBothSizesFromTheFileLength) {
     TempDir dir;
-    const std::string before = BuildRecording(UnfinishedSpec());
+    const std::string before = BuildRecording(UnfinishedRecipe());
     ASSERT_EQ(before.size(), 10044u);
     dir.WriteFile(L"rec.wav", before);
     FileEntry entry = EntryFor(dir, L"rec.wav");
@@ -66,11 +66,11 @@ TEST(Repair, SetsBothSizesFromTheFileLength) {
 
 TEST(Repair, RecorderFileWithMetadata) {
     TempDir dir;
-    RecordingSpec spec;
-    spec.unfinished = true;
-    spec.metadata = fixture::MakeMetadata(2024, 1, 1, 0, 0, 0, 5, 0, 1, 0);
-    spec.frames = 16000;
-    dir.WriteFile(L"rec.wav", BuildRecording(spec));
+    RecordingRecipe recipe;
+    recipe.unfinished = true;
+    recipe.metadata = fixture::MakeMetadata(2024, 1, 1, 0, 0, 0, 5, 0, 1, 0);
+    recipe.frames = 16000;
+    dir.WriteFile(L"rec.wav", BuildRecording(recipe));
     FileEntry entry = EntryFor(dir, L"rec.wav");
     EXPECT_TRUE(RepairRecording(entry, dir.Path()));
     const std::string after = TempDir::ReadAll(dir.File(L"rec.wav"));
@@ -96,7 +96,7 @@ TEST(Repair, LeavesOtherFilesUntouched) {
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string bytes = BuildRecording(UnfinishedSpec());
+        std::string bytes = BuildRecording(UnfinishedRecipe());
         c.spoil(bytes);
         dir.WriteFile(L"rec.wav", bytes);
         FileEntry entry;
@@ -112,7 +112,7 @@ TEST(Repair, FileEndingInsideAChunkHeaderIsAnError) {
     TempDir dir;
     for (const std::size_t keep : {std::size_t{38}, std::size_t{42}, std::size_t{30}}) {
         SCOPED_TRACE(keep);
-        const std::string bytes = BuildRecording(UnfinishedSpec()).substr(0, keep);
+        const std::string bytes = BuildRecording(UnfinishedRecipe()).substr(0, keep);
         const auto path = dir.WriteFile(L"cut.wav", bytes);
         FileEntry entry;
         entry.name = L"cut.wav";

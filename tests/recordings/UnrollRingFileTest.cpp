@@ -15,18 +15,18 @@ namespace {
 
 using fixture::BuildRecording;
 using fixture::MakeMetadata;
-using fixture::RecordingSpec;
+using fixture::RecordingRecipe;
 using test::TempDir;
 
 // A ring recording of 1 000 audio bytes.
-RecordingSpec RingSpec(std::uint16_t channels, std::uint32_t ringStart) {
-    RecordingSpec spec;
-    spec.channels = channels;
-    spec.frames = 1000 / (2 * channels);
-    spec.pattern = fixture::AudioPattern::Counter;
-    spec.metadata = MakeMetadata(2024, 3, 5, 14, 7, 8, 77, 0, 1, 1);
-    spec.ringStart = ringStart;
-    return spec;
+RecordingRecipe RingRecipe(std::uint16_t channels, std::uint32_t ringStart) {
+    RecordingRecipe recipe;
+    recipe.channels = channels;
+    recipe.frames = 1000 / (2 * channels);
+    recipe.pattern = fixture::AudioPattern::Counter;
+    recipe.metadata = MakeMetadata(2024, 3, 5, 14, 7, 8, 77, 0, 1, 1);
+    recipe.ringStart = ringStart;
+    return recipe;
 }
 
 // What the unrolled file must hold, from the source's bytes.
@@ -86,9 +86,9 @@ TEST(UnrollRingFile, PutsTheAudioInTimeOrder) {
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingSpec spec = RingSpec(c.channels, c.ringStart);
-        spec.formatChunkSize = c.formatChunkSize;
-        const std::string source = BuildRecording(spec);
+        RecordingRecipe recipe = RingRecipe(c.channels, c.ringStart);
+        recipe.formatChunkSize = c.formatChunkSize;
+        const std::string source = BuildRecording(recipe);
         ASSERT_EQ(source.size(), 1080u);
         const auto sourcePath = dir.WriteFile(L"ring.rng", source);
         const auto outPath = dir.File(L"out.wav");
@@ -105,7 +105,7 @@ TEST(UnrollRingFile, PutsTheAudioInTimeOrder) {
         EXPECT_EQ(job.done.load(), out.size() - RingHeaderSize);
         if (c.shorterBy == 0) {
             // Whole frames everywhere: exactly the recording in time order.
-            EXPECT_EQ(out.substr(RingHeaderSize), fixture::AudioBytes(spec));
+            EXPECT_EQ(out.substr(RingHeaderSize), fixture::AudioBytes(recipe));
             EXPECT_EQ(WaveFileInfo::Read(outPath).dataLength, 1000u);
         }
     }
@@ -133,7 +133,7 @@ TEST(UnrollRingFile, CorruptSourcesCreateNothing) {
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string source = BuildRecording(RingSpec(1, 580));
+        std::string source = BuildRecording(RingRecipe(1, 580));
         c.spoil(source);
         const auto sourcePath = dir.WriteFile(L"bad.rng", source);
         UnrollRingFileDlg job(sourcePath, dir.File(L"out.wav"), true);
@@ -147,7 +147,7 @@ TEST(UnrollRingFile, CorruptSourcesCreateNothing) {
 
 TEST(UnrollRingFile, SignerSeesExactlyTheWrittenBytes) {
     TempDir dir;
-    const auto sourcePath = dir.WriteFile(L"ring.rng", BuildRecording(RingSpec(2, 582)));
+    const auto sourcePath = dir.WriteFile(L"ring.rng", BuildRecording(RingRecipe(2, 582)));
     std::string fed;
     UnrollRingFileDlg job(sourcePath, dir.File(L"out.wav"), true);
     job.SetSignerFactory([&fed] { return std::make_unique<RecordingSigner>(fed); });
@@ -161,9 +161,9 @@ TEST(UnrollRingFile, SignatureVerifiesWithTheUsersKey) {
     constexpr wchar_t Container[] = L"RovikUnrollTest";
     CryptProvider::DeleteKeyContainer(Container);
     TempDir dir;
-    RecordingSpec spec = RingSpec(1, 580);
-    spec.frames = 20000; // several blocks
-    const auto sourcePath = dir.WriteFile(L"ring.rng", BuildRecording(spec));
+    RecordingRecipe recipe = RingRecipe(1, 580);
+    recipe.frames = 20000; // several blocks
+    const auto sourcePath = dir.WriteFile(L"ring.rng", BuildRecording(recipe));
     UnrollRingFileDlg job(sourcePath, dir.File(L"out.wav"), true);
     job.SetSignerFactory([&] { return MakeKeyContainerSigner(Container); });
     job.Work();
@@ -190,9 +190,9 @@ TEST(UnrollRingFile, SignatureVerifiesWithTheUsersKey) {
 
 TEST(UnrollRingFile, CancelRemovesBothOutputs) {
     TempDir dir;
-    RecordingSpec spec = RingSpec(1, 580);
-    spec.frames = 50000;
-    const std::string source = BuildRecording(spec);
+    RecordingRecipe recipe = RingRecipe(1, 580);
+    recipe.frames = 50000;
+    const std::string source = BuildRecording(recipe);
     const auto sourcePath = dir.WriteFile(L"ring.rng", source);
     std::string fed;
     UnrollRingFileDlg job(sourcePath, dir.File(L"out.wav"), true);
@@ -209,7 +209,7 @@ TEST(UnrollRingFile, CancelRemovesBothOutputs) {
 
 TEST(UnrollRingFile, NeverWritesOverItsSource) {
     TempDir dir;
-    const std::string source = BuildRecording(RingSpec(1, 580));
+    const std::string source = BuildRecording(RingRecipe(1, 580));
     const auto sourcePath = dir.WriteFile(L"ring.rng", source);
     {
         UnrollRingFileDlg job(sourcePath, sourcePath, false);

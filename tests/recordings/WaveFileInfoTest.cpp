@@ -12,7 +12,7 @@ namespace rovik {
 namespace {
 
 using fixture::BuildRecording;
-using fixture::RecordingSpec;
+using fixture::RecordingRecipe;
 using test::TempDir;
 
 void PatchLe16(std::string& bytes, std::size_t offset, std::uint16_t value) {
@@ -36,10 +36,10 @@ std::wstring Message(const std::function<void()>& action) {
 
 TEST(WaveFileInfo, ReadsRecorderPcmFile) {
     TempDir dir;
-    RecordingSpec spec;
-    spec.frames = 8000;
-    spec.metadata = fixture::MakeMetadata(2024, 3, 5, 14, 7, 8, 1234, 0, 1, 0);
-    const std::string bytes = BuildRecording(spec);
+    RecordingRecipe recipe;
+    recipe.frames = 8000;
+    recipe.metadata = fixture::MakeMetadata(2024, 3, 5, 14, 7, 8, 1234, 0, 1, 0);
+    const std::string bytes = BuildRecording(recipe);
     const auto path = dir.WriteFile(L"rec.wav", bytes);
 
     const WaveFileInfo info = WaveFileInfo::Read(path);
@@ -56,11 +56,11 @@ TEST(WaveFileInfo, ReadsRecorderPcmFile) {
 
 TEST(WaveFileInfo, CutsDataSizeToTheFile) {
     TempDir dir;
-    RecordingSpec spec;
-    spec.bitsPerSample = 8;
-    spec.frames = 1000;
-    spec.dataSize = 4'000'000;
-    const std::string bytes = BuildRecording(spec);
+    RecordingRecipe recipe;
+    recipe.bitsPerSample = 8;
+    recipe.frames = 1000;
+    recipe.dataSize = 4'000'000;
+    const std::string bytes = BuildRecording(recipe);
     ASSERT_EQ(bytes.size(), 1044u);
     const WaveFileInfo info = WaveFileInfo::Read(dir.WriteFile(L"a.wav", bytes));
     EXPECT_EQ(info.dataOffset, 44u);
@@ -89,21 +89,21 @@ TEST(WaveFileInfo, AcceptsEveryDecodableLayout) {
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingSpec spec;
-        spec.formatTag = c.tag;
-        spec.channels = c.channels;
-        spec.bitsPerSample = c.bits;
-        spec.sampleRate = c.rate;
-        spec.formatChunkSize = c.formatChunkSize;
-        spec.frames = 4000;
-        spec.unfinished = c.unfinished;
+        RecordingRecipe recipe;
+        recipe.formatTag = c.tag;
+        recipe.channels = c.channels;
+        recipe.bitsPerSample = c.bits;
+        recipe.sampleRate = c.rate;
+        recipe.formatChunkSize = c.formatChunkSize;
+        recipe.frames = 4000;
+        recipe.unfinished = c.unfinished;
         if (c.unfinished)
-            spec.dataSize = 4000u * c.channels * c.bits / 8;
+            recipe.dataSize = 4000u * c.channels * c.bits / 8;
         if (c.metadata)
-            spec.metadata = fixture::MakeMetadata(2024, 1, 2, 3, 4, 6, 7, 0, 1, 2);
+            recipe.metadata = fixture::MakeMetadata(2024, 1, 2, 3, 4, 6, 7, 0, 1, 2);
         if (c.extraChunk)
-            spec.extraChunks.push_back({ChunkId("LIST"), "odd"}); // odd size, no pad byte
-        const auto info = WaveFileInfo::Read(dir.WriteFile(L"f.wav", BuildRecording(spec)));
+            recipe.extraChunks.push_back({ChunkId("LIST"), "odd"}); // odd size, no pad byte
+        const auto info = WaveFileInfo::Read(dir.WriteFile(L"f.wav", BuildRecording(recipe)));
         EXPECT_EQ(info.bytesPerSample, c.bytesPerSample);
         EXPECT_EQ(info.sampleCount, 4000u * c.channels);
         EXPECT_EQ(info.duration, c.durationMs);
@@ -142,8 +142,8 @@ TEST(WaveFileInfo, RejectsWhatItCannotDecode) {
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingSpec spec; // 16-bit mono PCM without metadata: "data" size at 40
-        std::string bytes = BuildRecording(spec);
+        RecordingRecipe recipe; // 16-bit mono PCM without metadata: "data" size at 40
+        std::string bytes = BuildRecording(recipe);
         c.spoil(bytes);
         const auto path = dir.WriteFile(L"bad.wav", bytes);
         EXPECT_EQ(Message([&] { WaveFileInfo::Read(path); }), path + c.text);
@@ -152,15 +152,15 @@ TEST(WaveFileInfo, RejectsWhatItCannotDecode) {
 
 TEST(WaveFileInfo, ZeroSizeChunkBeforeDataIsRejected) {
     TempDir dir;
-    RecordingSpec spec;
-    spec.extraChunks.push_back({ChunkId("junk"), ""});
-    const auto path = dir.WriteFile(L"z.wav", BuildRecording(spec));
+    RecordingRecipe recipe;
+    recipe.extraChunks.push_back({ChunkId("junk"), ""});
+    const auto path = dir.WriteFile(L"z.wav", BuildRecording(recipe));
     EXPECT_EQ(Message([&] { WaveFileInfo::Read(path); }), path + L"\nНеизвестный формат файла.");
 }
 
 TEST(WaveFileInfo, FileFailuresNameTheOperation) {
     TempDir dir;
-    std::string bytes = BuildRecording(RecordingSpec{});
+    std::string bytes = BuildRecording(RecordingRecipe{});
     const struct {
         const char* name;
         std::size_t keep;
@@ -190,9 +190,9 @@ TEST(WaveFileInfo, PadByteAfterOddChunkIsNotSkipped) {
     // Chunks are walked without RIFF's pad byte: a writer that pads has its
     // following chunks misread, which ends in a failure rather than wrong audio.
     TempDir dir;
-    RecordingSpec spec;
-    spec.extraChunks.push_back({ChunkId("LIST"), std::string("abc\0", 4)});
-    std::string bytes = BuildRecording(spec);
+    RecordingRecipe recipe;
+    recipe.extraChunks.push_back({ChunkId("LIST"), std::string("abc\0", 4)});
+    std::string bytes = BuildRecording(recipe);
     PatchLe32(bytes, 40, 3); // LIST says 3 bytes; the 4th is the pad
     const auto path = dir.WriteFile(L"pad.wav", bytes);
     EXPECT_THROW(WaveFileInfo::Read(path), Exception);

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         return args.empty() ? 2 : 0;
     }
     try {
-        RecordingSpec spec;
+        RecordingRecipe recipe;
         std::string out;
         std::string encoding = "pcm";
         std::optional<unsigned long> bits, frames;
@@ -75,9 +75,9 @@ int main(int argc, char** argv) {
             else if (a == "--bits")
                 bits = Number(value(), 64);
             else if (a == "--channels")
-                spec.channels = static_cast<std::uint16_t>(Number(value(), 0xFFFF));
+                recipe.channels = static_cast<std::uint16_t>(Number(value(), 0xFFFF));
             else if (a == "--rate")
-                spec.sampleRate = static_cast<std::uint32_t>(Number(value(), 0xFFFFFFFF));
+                recipe.sampleRate = static_cast<std::uint32_t>(Number(value(), 0xFFFFFFFF));
             else if (a == "--frames")
                 frames = Number(value(), 0xFFFFFFFF);
             else if (a == "--seconds")
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
                 const std::string& p = value();
                 if (p != "tone" && p != "counter")
                     throw std::invalid_argument("pattern: tone or counter");
-                spec.pattern = p == "tone" ? AudioPattern::Tone : AudioPattern::Counter;
+                recipe.pattern = p == "tone" ? AudioPattern::Tone : AudioPattern::Counter;
             } else if (a == "--start") {
                 if (std::sscanf(value().c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour,
                                 &minute, &second) != 6)
@@ -103,19 +103,19 @@ int main(int argc, char** argv) {
             } else if (a == "--no-metadata")
                 metadata = false;
             else if (a == "--ring-start")
-                spec.ringStart = static_cast<std::uint32_t>(Number(value(), 0xFFFFFFFF));
+                recipe.ringStart = static_cast<std::uint32_t>(Number(value(), 0xFFFFFFFF));
             else if (a == "--fmt18")
-                spec.formatChunkSize = 18;
+                recipe.formatChunkSize = 18;
             else if (a == "--unfinished")
-                spec.unfinished = true;
+                recipe.unfinished = true;
             else if (a == "--data-size")
-                spec.dataSize = static_cast<std::uint32_t>(Number(value(), 0xFFFFFFFF));
+                recipe.dataSize = static_cast<std::uint32_t>(Number(value(), 0xFFFFFFFF));
             else if (a == "--chunk") {
                 const std::string& c = value();
                 if (c.size() < 5 || c[4] != '=')
                     throw std::invalid_argument("chunk: ID=TEXT with a four-character ID");
                 char id[5] = {c[0], c[1], c[2], c[3], 0};
-                spec.extraChunks.push_back({ChunkId(id), c.substr(5)});
+                recipe.extraChunks.push_back({ChunkId(id), c.substr(5)});
             } else if (!a.empty() && a[0] == '-')
                 throw std::invalid_argument("unknown option " + a);
             else if (out.empty())
@@ -126,23 +126,23 @@ int main(int argc, char** argv) {
         if (out.empty())
             throw std::invalid_argument("no output file");
         if (encoding == "pcm")
-            spec.formatTag = FormatTagPcm;
+            recipe.formatTag = FormatTagPcm;
         else if (encoding == "alaw")
-            spec.formatTag = FormatTagALaw;
+            recipe.formatTag = FormatTagALaw;
         else if (encoding == "ulaw")
-            spec.formatTag = FormatTagMuLaw;
+            recipe.formatTag = FormatTagMuLaw;
         else
             throw std::invalid_argument("encoding: pcm, alaw or ulaw");
-        spec.bitsPerSample =
-            static_cast<std::uint16_t>(bits.value_or(spec.formatTag == FormatTagPcm ? 16 : 8));
-        spec.frames = static_cast<std::uint32_t>(
-            frames.value_or(static_cast<unsigned long>(seconds * spec.sampleRate)));
-        if (metadata || spec.ringStart)
-            spec.metadata =
+        recipe.bitsPerSample =
+            static_cast<std::uint16_t>(bits.value_or(recipe.formatTag == FormatTagPcm ? 16 : 8));
+        recipe.frames = static_cast<std::uint32_t>(
+            frames.value_or(static_cast<unsigned long>(seconds * recipe.sampleRate)));
+        if (metadata || recipe.ringStart)
+            recipe.metadata =
                 MakeMetadata(year, month, day, hour, minute, second,
                              static_cast<std::uint16_t>(serial), static_cast<std::uint16_t>(params),
                              static_cast<std::uint8_t>(left), static_cast<std::uint8_t>(right));
-        const std::string bytes = BuildRecording(spec);
+        const std::string bytes = BuildRecording(recipe);
         std::ofstream file(out, std::ios::binary | std::ios::trunc);
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         file.close();

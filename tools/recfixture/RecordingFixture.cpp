@@ -22,9 +22,9 @@ void PutId(std::string& out, std::uint32_t id) {
     PutLe32(out, id);
 }
 
-void PutSample(std::string& out, const RecordingSpec& spec, double value) {
+void PutSample(std::string& out, const RecordingRecipe& recipe, double value) {
     const auto s16 = static_cast<std::int16_t>(std::lround(value * 32767.0));
-    switch (spec.formatTag) {
+    switch (recipe.formatTag) {
     case FormatTagALaw:
         out += static_cast<char>(EncodeALaw(s16));
         return;
@@ -34,7 +34,7 @@ void PutSample(std::string& out, const RecordingSpec& spec, double value) {
     default:
         break;
     }
-    switch (spec.bitsPerSample) {
+    switch (recipe.bitsPerSample) {
     case 8:
         out += static_cast<char>(static_cast<std::uint8_t>(128 + std::lround(value * 127.0)));
         return;
@@ -51,7 +51,7 @@ void PutSample(std::string& out, const RecordingSpec& spec, double value) {
         return;
     default:
         // Any other width: 16-bit samples padded or cut to the width.
-        for (std::uint16_t i = 0; i < spec.bitsPerSample / 8; ++i)
+        for (std::uint16_t i = 0; i < recipe.bitsPerSample / 8; ++i)
             out +=
                 static_cast<char>(i < 2 ? (static_cast<std::uint16_t>(s16) >> (8 * i)) & 0xFF : 0);
     }
@@ -92,26 +92,26 @@ std::uint8_t EncodeALaw(std::int16_t sample) {
     return static_cast<std::uint8_t>((sign | exponent << 4 | mantissa) ^ 0x55);
 }
 
-std::string AudioBytes(const RecordingSpec& spec) {
+std::string AudioBytes(const RecordingRecipe& recipe) {
     std::string audio;
     const std::uint32_t bytesPerFrame =
-        spec.channels * spec.bitsPerSample / static_cast<std::uint32_t>(BitsPerByte);
-    const std::uint64_t total = static_cast<std::uint64_t>(spec.frames) * bytesPerFrame;
+        recipe.channels * recipe.bitsPerSample / static_cast<std::uint32_t>(BitsPerByte);
+    const std::uint64_t total = static_cast<std::uint64_t>(recipe.frames) * bytesPerFrame;
     audio.reserve(total);
-    if (spec.pattern == AudioPattern::Counter) {
+    if (recipe.pattern == AudioPattern::Counter) {
         // A 251-byte cycle (prime) never lines up with frame sizes, so a block
         // taken from the wrong place shows.
         for (std::uint64_t i = 0; i < total; ++i)
             audio += static_cast<char>((i * 7 + i / 251) % 251);
         return audio;
     }
-    const double rate = spec.sampleRate == 0 ? 8000.0 : spec.sampleRate;
-    for (std::uint32_t frame = 0; frame < spec.frames; ++frame) {
-        for (std::uint16_t channel = 0; channel < spec.channels; ++channel) {
+    const double rate = recipe.sampleRate == 0 ? 8000.0 : recipe.sampleRate;
+    for (std::uint32_t frame = 0; frame < recipe.frames; ++frame) {
+        for (std::uint16_t channel = 0; channel < recipe.channels; ++channel) {
             // The right channel an octave up, so that the channels differ.
             const double value =
                 ToneAmplitude * std::sin(2.0 * Pi * ToneFrequency * (channel + 1) * frame / rate);
-            PutSample(audio, spec, value);
+            PutSample(audio, recipe, value);
         }
     }
     audio.resize(total);
@@ -131,33 +131,33 @@ RecordingMetadata MakeMetadata(int year, int month, int day, int hour, int minut
     return metadata;
 }
 
-std::string BuildRecording(const RecordingSpec& spec) {
-    if (spec.ringStart && !spec.metadata)
+std::string BuildRecording(const RecordingRecipe& recipe) {
+    if (recipe.ringStart && !recipe.metadata)
         throw std::invalid_argument("a ring recording needs metadata");
-    std::string audio = AudioBytes(spec);
+    std::string audio = AudioBytes(recipe);
 
     std::string body; // everything after "WAVE"
     PutId(body, FormatChunkId);
-    PutLe32(body, spec.formatChunkSize);
+    PutLe32(body, recipe.formatChunkSize);
     WaveFormat format;
-    format.formatTag = spec.formatTag;
-    format.channels = spec.channels;
-    format.samplesPerSec = spec.sampleRate;
-    format.bitsPerSample = spec.bitsPerSample;
+    format.formatTag = recipe.formatTag;
+    format.channels = recipe.channels;
+    format.samplesPerSec = recipe.sampleRate;
+    format.bitsPerSample = recipe.bitsPerSample;
     format.blockAlign =
-        static_cast<std::uint16_t>(spec.channels * spec.bitsPerSample / BitsPerByte);
-    format.avgBytesPerSec = spec.sampleRate * format.blockAlign;
+        static_cast<std::uint16_t>(recipe.channels * recipe.bitsPerSample / BitsPerByte);
+    format.avgBytesPerSec = recipe.sampleRate * format.blockAlign;
     std::uint8_t formatBytes[WaveFormat::Size];
     format.Store(formatBytes);
     body.append(reinterpret_cast<const char*>(formatBytes), sizeof formatBytes);
-    if (spec.formatChunkSize > WaveFormat::Size)
-        body.append(spec.formatChunkSize - WaveFormat::Size, '\0');
+    if (recipe.formatChunkSize > WaveFormat::Size)
+        body.append(recipe.formatChunkSize - WaveFormat::Size, '\0');
 
-    if (spec.metadata) {
-        RecordingMetadata metadata = *spec.metadata;
-        if (spec.ringStart) {
+    if (recipe.metadata) {
+        RecordingMetadata metadata = *recipe.metadata;
+        if (recipe.ringStart) {
             metadata.parameters |= ParameterRing;
-            metadata.ringStart = StoredRingStart(*spec.ringStart);
+            metadata.ringStart = StoredRingStart(*recipe.ringStart);
         }
         // The metadata chunk fills the header up to "data" at offset 72.
         const std::int64_t headerRoom = static_cast<std::int64_t>(RingDataIdOffset) -
@@ -171,30 +171,30 @@ std::string BuildRecording(const RecordingSpec& spec) {
         metadata.Store(reinterpret_cast<std::uint8_t*>(metadataBody.data()));
         body += metadataBody;
     }
-    for (const auto& chunk : spec.extraChunks) {
+    for (const auto& chunk : recipe.extraChunks) {
         PutId(body, chunk.id);
         PutLe32(body, static_cast<std::uint32_t>(chunk.body.size()));
         body += chunk.body;
     }
 
-    if (spec.ringStart) {
+    if (recipe.ringStart) {
         // Stored rotated: the oldest audio from ringStart to the end, the newest
         // from the area's start. Frames whole in time order; the split may fall anywhere.
-        const std::uint64_t split = *spec.ringStart - RingHeaderSize;
-        if (*spec.ringStart < RingHeaderSize || split > audio.size())
+        const std::uint64_t split = *recipe.ringStart - RingHeaderSize;
+        if (*recipe.ringStart < RingHeaderSize || split > audio.size())
             throw std::invalid_argument("ring start outside the audio area");
         const std::size_t older = audio.size() - split;
         audio = audio.substr(older) + audio.substr(0, older);
     }
 
     PutId(body, DataChunkId);
-    PutLe32(body,
-            spec.dataSize.value_or(spec.unfinished ? 0 : static_cast<std::uint32_t>(audio.size())));
+    PutLe32(body, recipe.dataSize.value_or(
+                      recipe.unfinished ? 0 : static_cast<std::uint32_t>(audio.size())));
     body += audio;
 
     std::string file;
     PutId(file, RiffId);
-    PutLe32(file, spec.unfinished ? 0 : static_cast<std::uint32_t>(body.size() + 4));
+    PutLe32(file, recipe.unfinished ? 0 : static_cast<std::uint32_t>(body.size() + 4));
     PutId(file, WaveId);
     file += body;
     return file;

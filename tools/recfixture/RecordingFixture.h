@@ -24,7 +24,7 @@ struct ExtraChunk {
     std::string body;
 };
 
-struct RecordingSpec {
+struct RecordingRecipe {
     std::uint16_t formatTag = FormatTagPcm;
     std::uint16_t channels = 1;
     std::uint32_t sampleRate = 8000;
@@ -51,10 +51,10 @@ struct RecordingSpec {
     std::optional<std::uint32_t> dataSize;
 };
 
-// The audio area of a spec in time order (before any ring rotation).
-std::string AudioBytes(const RecordingSpec& spec);
+// The audio area of a recipe in time order (before any ring rotation).
+std::string AudioBytes(const RecordingRecipe& recipe);
 // The whole file.
-std::string BuildRecording(const RecordingSpec& spec);
+std::string BuildRecording(const RecordingRecipe& recipe);
 
 // Metadata with the given start (local wall clock) and fields.
 RecordingMetadata MakeMetadata(int year, int month, int day, int hour, int minute, int second,

@@ -25,18 +25,18 @@ using test::TempDir;
 constexpr off_t FiveGigabytes = 5LL * 1024 * 1024 * 1024;
 
 std::wstring SparseRecording(const TempDir& dir, const std::wstring& name,
-                             const fixture::RecordingSpec& spec) {
-    const auto path = dir.WriteFile(name, fixture::BuildRecording(spec));
+                             const fixture::RecordingRecipe& recipe) {
+    const auto path = dir.WriteFile(name, fixture::BuildRecording(recipe));
     EXPECT_EQ(::truncate(ToUtf8(path).c_str(), FiveGigabytes), 0);
     return path;
 }
 
 TEST(LargeFiles, SizesBeyondFourGigabytesAreNeverTakenModulo) {
     TempDir dir;
-    fixture::RecordingSpec spec;
-    spec.metadata = fixture::MakeMetadata(2024, 1, 1, 0, 0, 0, 1, 0, 1, 0);
-    spec.dataSize = 0xFFFFFFF0;
-    const auto path = SparseRecording(dir, L"big.wav", spec);
+    fixture::RecordingRecipe recipe;
+    recipe.metadata = fixture::MakeMetadata(2024, 1, 1, 0, 0, 0, 1, 0, 1, 0);
+    recipe.dataSize = 0xFFFFFFF0;
+    const auto path = SparseRecording(dir, L"big.wav", recipe);
     // The strict reader sees at most 4 GiB: the stated size is cut to that, not
     // to the 1 GiB that the low 32 bits of the length would say.
     const WaveFileInfo info = WaveFileInfo::Read(path);
@@ -44,9 +44,9 @@ TEST(LargeFiles, SizesBeyondFourGigabytesAreNeverTakenModulo) {
     EXPECT_EQ(info.dataLength, 0xFFFFFFFFu - info.dataOffset);
 
     // Repair cannot state such a length: the file is left as it is.
-    spec.unfinished = true;
-    spec.dataSize.reset();
-    const auto unfinished = SparseRecording(dir, L"unf.wav", spec);
+    recipe.unfinished = true;
+    recipe.dataSize.reset();
+    const auto unfinished = SparseRecording(dir, L"unf.wav", recipe);
     FileEntry entry;
     entry.name = L"unf.wav";
     ReadEntryInfo(entry, dir.Path());
@@ -58,10 +58,10 @@ TEST(LargeFiles, SizesBeyondFourGigabytesAreNeverTakenModulo) {
     EXPECT_EQ(std::string(head, sizeof head), std::string("RIFF\0\0\0\0", 8));
 
     // Nor is it a ring recording whose positions fit its header.
-    spec.unfinished = false;
-    spec.ringStart = 580;
-    spec.frames = 500;
-    const auto ring = SparseRecording(dir, L"big.rng", spec);
+    recipe.unfinished = false;
+    recipe.ringStart = 580;
+    recipe.frames = 500;
+    const auto ring = SparseRecording(dir, L"big.rng", recipe);
     UnrollRingFileDlg job(ring, dir.File(L"out.wav"), false);
     job.Work();
     EXPECT_EQ(job.errorText, CorruptRingSourceText);

@@ -11,11 +11,11 @@ namespace {
 TEST(UnrollRingFile, WriteErrorReportsTheDestination) {
     // /dev/full accepts the open and refuses every write, like a full disk.
     test::TempDir dir;
-    fixture::RecordingSpec spec;
-    spec.metadata = fixture::MakeMetadata(2024, 1, 1, 0, 0, 0, 1, 0, 1, 0);
-    spec.ringStart = 580;
-    spec.frames = 500;
-    const std::string source = fixture::BuildRecording(spec);
+    fixture::RecordingRecipe recipe;
+    recipe.metadata = fixture::MakeMetadata(2024, 1, 1, 0, 0, 0, 1, 0, 1, 0);
+    recipe.ringStart = 580;
+    recipe.frames = 500;
+    const std::string source = fixture::BuildRecording(recipe);
     const auto sourcePath = dir.WriteFile(L"ring.rng", source);
     UnrollRingFileDlg job(sourcePath, L"/dev/full", false);
     job.Work();
