@@ -1,6 +1,7 @@
 #include "WatermarkEmbedder.h"
 
 #include "app/BinaryFile.h"
+#include "app/ByteOrder.h"
 #include "app/Errors.h"
 
 #include <algorithm>
@@ -26,15 +27,6 @@ constexpr std::size_t WriteBufferBytes = 1 << 20;
 constexpr double ToneHz = 440.0;
 constexpr double Amplitude = 0.25;
 constexpr std::uint32_t ToneTableSize = 4096;
-
-void Put16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-    Put16(p, v & 0xFFFF);
-    Put16(p + 2, v >> 16);
-}
 
 // Collects the output in a buffer and writes it where it belongs; flips the
 // requested bits of every byte written at their data positions.
@@ -204,38 +196,38 @@ EmbedResult WriteWatermarkedRecording(const std::wstring& path, const EmbedOptio
     BinaryFile file(path, FileAccess::CreateAlways);
     std::array<std::uint8_t, MetadataHeaderBytes> header{};
     std::memcpy(header.data(), "RIFF", 4);
-    Put32(header.data() + 4, static_cast<std::uint32_t>(dataOffset - 8 + dataSize));
+    StoreLe32(header.data() + 4, static_cast<std::uint32_t>(dataOffset - 8 + dataSize));
     std::memcpy(header.data() + 8, "WAVEfmt ", 8);
-    Put32(header.data() + 16, FormatBlockBytes);
+    StoreLe32(header.data() + 16, FormatBlockBytes);
     std::uint8_t* format = header.data() + 20;
-    Put16(format, FormatPcm);
-    Put16(format + 2, options.channels);
-    Put32(format + 4, options.sampleRate);
-    Put32(format + 8, bytesPerSecond);
-    Put16(format + 12, blockAlign);
-    Put16(format + 14, options.bitsPerSample);
+    StoreLe16(format, FormatPcm);
+    StoreLe16(format + 2, options.channels);
+    StoreLe32(format + 4, options.sampleRate);
+    StoreLe32(format + 8, bytesPerSecond);
+    StoreLe16(format + 12, blockAlign);
+    StoreLe16(format + 14, options.bitsPerSample);
     std::uint8_t* next = format + FormatBlockBytes;
     if (options.metadata) {
         std::memcpy(next, "rvk5", 4);
-        Put32(next + 4, MetadataBodyBytes);
+        StoreLe32(next + 4, MetadataBodyBytes);
         std::uint8_t* body = next + 8;
         const CalendarTime start = RecorderTimeToSystemTime(options.startTime);
-        Put16(body,
-              static_cast<std::uint32_t>(start.hour << 11 | start.minute << 5 | start.second / 2));
-        Put16(body + 4,
-              static_cast<std::uint32_t>((start.year - 1980) << 9 | start.month << 5 | start.day));
+        StoreLe16(body, static_cast<std::uint16_t>(start.hour << 11 | start.minute << 5 |
+                                                   start.second / 2));
+        StoreLe16(body + 4, static_cast<std::uint16_t>((start.year - 1980) << 9 | start.month << 5 |
+                                                       start.day));
         if (options.ringStart) {
             const std::uint32_t words = *options.ringStart / RingStartUnit;
-            Put32(body + 8, (words >> 16) | (words << 16));
+            StoreLe32(body + 8, (words >> 16) | (words << 16));
         }
-        Put16(body + 16, options.number);
-        Put16(body + 18, options.ringStart ? ParameterRing : 0);
+        StoreLe16(body + 16, options.number);
+        StoreLe16(body + 18, options.ringStart ? ParameterRing : 0);
         body[20] = SourceInternalMicrophone;
         body[21] = SourceInternalMicrophone;
         next = body + MetadataBodyBytes;
     }
     std::memcpy(next, "data", 4);
-    Put32(next + 4, static_cast<std::uint32_t>(dataSize));
+    StoreLe32(next + 4, static_cast<std::uint32_t>(dataSize));
     file.WriteExact(header.data(), dataOffset);
 
     DataWriter writer(file, dataOffset, options.flips);
@@ -271,11 +263,11 @@ EmbedResult WriteWatermarkedRecording(const std::wstring& path, const EmbedOptio
                 std::find(options.foreignWindows.begin(), options.foreignWindows.end(), index) !=
                 options.foreignWindows.end();
             FramePayload payload{};
-            Put32(payload.data() + PayloadFrameNumberOffset, frameNumber);
-            Put32(payload.data() + PayloadTimeOffset, time);
+            StoreLe32(payload.data() + PayloadFrameNumberOffset, frameNumber);
+            StoreLe32(payload.data() + PayloadTimeOffset, time);
             const WatermarkId& id = foreign ? options.foreignId : options.id;
             std::memcpy(payload.data() + PayloadIdOffset, id.data(), WatermarkIdLength);
-            Put16(payload.data() + PayloadNumberOffset, options.number);
+            StoreLe16(payload.data() + PayloadNumberOffset, options.number);
 
             for (std::uint32_t k = 0; k < FrameFlagSamples; ++k)
                 setBit(k, FrameFlag >> k);
