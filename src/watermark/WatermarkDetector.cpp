@@ -2,6 +2,7 @@
 
 #include "app/ByteOrder.h"
 #include "app/Errors.h"
+#include "recordings/RecordingFormat.h"
 
 #include <bit>
 #include <cstring>
@@ -20,12 +21,6 @@ constexpr std::uint32_t FormatBlockBytes = 16;
 constexpr std::uint32_t FormatBytesPerSecondOffset = 8;
 constexpr std::uint32_t FormatBitsPerSampleOffset = 14;
 constexpr std::uint32_t ChunkHeaderBytes = 8;
-constexpr std::uint32_t MetadataBytes = 22;
-constexpr std::uint32_t MetadataRingStartOffset = 8;
-constexpr std::uint32_t MetadataParametersOffset = 18;
-constexpr std::uint32_t ParameterRing = 0x0002;
-// The ring start is stored in 16-bit words.
-constexpr std::uint32_t RingStartUnit = 2;
 
 bool TagIs(const std::uint8_t* p, const char* tag) {
     return std::memcmp(p, tag, 4) == 0;
@@ -228,11 +223,11 @@ void FindDataChunk(BinaryFile& file, WatermarkInput& input) {
             ThrowNotFound();
         if (TagIs(header, "rvk5")) {
             const std::int64_t body = file.Tell64();
-            std::uint8_t metadata[MetadataBytes];
-            if (file.Read(metadata, MetadataBytes) == MetadataBytes &&
-                (LoadLe16(metadata + MetadataParametersOffset) & ParameterRing) != 0) {
-                const std::uint32_t stored = LoadLe32(metadata + MetadataRingStartOffset);
-                input.ringStart = ((stored >> 16) | (stored << 16)) * RingStartUnit;
+            std::uint8_t bytes[RecordingMetadata::Size];
+            if (file.Read(bytes, RecordingMetadata::Size) == RecordingMetadata::Size) {
+                const RecordingMetadata metadata = RecordingMetadata::Parse(bytes);
+                if ((metadata.parameters & ParameterRing) != 0)
+                    input.ringStart = RingStart(metadata);
             }
             file.Seek64(body, SeekMethod::Begin);
         } else if (TagIs(header, "data")) {
