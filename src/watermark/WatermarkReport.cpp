@@ -14,7 +14,8 @@ constexpr std::uint32_t SecondsPerHour = 3600;
 // Seconds from 1900-01-01 (the recorder's epoch) to 1970-01-01, and from
 // 1601-01-01 (the file time's) to 1970-01-01.
 constexpr std::uint32_t RecorderToUnixSeconds = 2'208'988'800U;
-constexpr std::uint64_t FileTimeToUnixSeconds = 11'644'473'600ULL;
+constexpr std::uint64_t FileTimeToUnixSeconds = RecorderEpochSeconds + RecorderToUnixSeconds;
+static_assert(FileTimeToUnixSeconds == 11'644'473'600ULL);
 // The recorder's clock is shown as a 31-bit count of seconds from 1970.
 constexpr std::uint32_t UnixSecondsMask = 0x7FFFFFFF;
 
