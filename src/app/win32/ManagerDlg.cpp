@@ -2,6 +2,7 @@
 
 #include "app/Errors.h"
 #include "app/win32/AboutDlg.h"
+#include "app/win32/SystemTime.h"
 #include "config/ControlGeometry.h"
 #include "config/win32/ClockDlg.h"
 #include "config/win32/PinDlg.h"
@@ -245,9 +246,7 @@ void ManagerDlg::UpdateClockDisplay() {
     if (t == lastShown_) {
         return;
     }
-    CalendarTime calendar = RecorderTimeToSystemTime(t);
-    SYSTEMTIME st{calendar.year, calendar.month,  calendar.dayOfWeek, calendar.day,
-                  calendar.hour, calendar.minute, calendar.second,    0};
+    const SYSTEMTIME st = ToSystemTime(RecorderTimeToSystemTime(t));
     wchar_t text[LocaleTextCapacity] = L"";
     if (t % SecondsPerDay != lastShown_ % SecondsPerDay) {
         if (GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, text, LocaleTextCapacity) > 0) {

@@ -1,4 +1,5 @@
 #include "app/TextFormat.h"
+#include "app/win32/SystemTime.h"
 
 #include <windows.h>
 
@@ -8,26 +9,12 @@ namespace {
 
 constexpr int LocaleTextCapacity = 80;
 
-SYSTEMTIME ToSystemTime(const CalendarTime& time) {
-    SYSTEMTIME st{};
-    st.wYear = time.year;
-    st.wMonth = time.month;
-    st.wDayOfWeek = time.dayOfWeek;
-    st.wDay = time.day;
-    st.wHour = time.hour;
-    st.wMinute = time.minute;
-    st.wSecond = time.second;
-    st.wMilliseconds = time.milliseconds;
-    return st;
-}
-
 } // namespace
 
 CalendarTime LocalTimeNow() {
     SYSTEMTIME st{};
     GetLocalTime(&st);
-    return {st.wYear, st.wMonth,  st.wDayOfWeek, st.wDay,
-            st.wHour, st.wMinute, st.wSecond,    st.wMilliseconds};
+    return FromSystemTime(st);
 }
 
 std::wstring LocaleShortDate(const CalendarTime& time) {

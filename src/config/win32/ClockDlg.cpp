@@ -1,5 +1,6 @@
 #include "config/win32/ClockDlg.h"
 
+#include "app/win32/SystemTime.h"
 #include "link/RecorderLink.h"
 #include "ui/Resources.h"
 
@@ -17,11 +18,6 @@ constexpr RecorderTime NothingShown = 0xFFFFFFFF;
 // The dates the recorder's clock can take.
 constexpr SYSTEMTIME EarliestDate{2000, 1, 6, 1, 0, 0, 0, 0};
 constexpr SYSTEMTIME LatestDate{2035, 12, 1, 31, 23, 59, 59, 999};
-
-SYSTEMTIME ToSystemTime(const CalendarTime& c) {
-    return SYSTEMTIME{c.year, c.month,  c.dayOfWeek, c.day,
-                      c.hour, c.minute, c.second,    c.milliseconds};
-}
 
 } // namespace
 
@@ -68,14 +64,12 @@ RecorderTime ClockDlg::PickersTime() const {
     SYSTEMTIME time{};
     SendItemMessage(IDC_CLOCK_DATE, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date));
     SendItemMessage(IDC_CLOCK_TIME, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
-    CalendarTime combined;
-    combined.year = date.wYear;
-    combined.month = date.wMonth;
-    combined.day = date.wDay;
-    combined.hour = time.wHour;
-    combined.minute = time.wMinute;
-    combined.second = time.wSecond;
-    return SystemTimeToRecorderTime(combined);
+    // The date from the date picker, the time of day from the time picker.
+    SYSTEMTIME combined = date;
+    combined.wHour = time.wHour;
+    combined.wMinute = time.wMinute;
+    combined.wSecond = time.wSecond;
+    return SystemTimeToRecorderTime(FromSystemTime(combined));
 }
 
 bool ClockDlg::OnNotify(const NMHDR& header, LRESULT& result) {
