@@ -222,6 +222,19 @@ unplug() {
 
 # ---- the manager ----
 
+# expect_exit PID TENTHS MESSAGE: fails with MESSAGE unless process PID ends
+# within TENTHS tenths of a second.
+expect_exit() {
+    local pid=$1 tries=$2
+    while kill -0 "$pid" 2>/dev/null && [ "$tries" -gt 0 ]; do
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        e2e_fail "$3"
+    fi
+}
+
 manager_start() {
     wine "$E2E_EXE" "$@" > "$E2E_WORK/manager.log" 2>&1 &
     E2E_MANAGER_PID=$!
@@ -230,12 +243,7 @@ manager_start() {
 
 manager_stop() {
     drv close "$E2E_MAIN" 2000 || true
-    local tries=50
-    while kill -0 "$E2E_MANAGER_PID" 2>/dev/null && [ $tries -gt 0 ]; do
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    kill -0 "$E2E_MANAGER_PID" 2>/dev/null && e2e_fail "the manager did not end when its window closed"
+    expect_exit "$E2E_MANAGER_PID" 50 "the manager did not end when its window closed"
     wait "$E2E_MANAGER_PID" 2>/dev/null || true
     E2E_MANAGER_PID=""
 }

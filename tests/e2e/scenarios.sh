@@ -281,12 +281,7 @@ scenario_second_copy() {
     wine "$E2E_EXE" > "$E2E_WORK/second.log" 2>&1 &
     local second=$!
     E2E_EXTRA_PIDS=$second
-    local tries=100
-    while kill -0 "$second" 2>/dev/null && [ $tries -gt 0 ]; do
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    kill -0 "$second" 2>/dev/null && e2e_fail "the second copy did not end"
+    expect_exit "$second" 100 "the second copy did not end"
     local tries=30
     while [ $tries -gt 0 ]; do
         drv iconic "$E2E_MAIN" && [ "$DRV" = 0 ] && break
@@ -303,12 +298,7 @@ scenario_second_copy() {
     wine "$E2E_EXE" > "$E2E_WORK/third.log" 2>&1 &
     second=$!
     E2E_EXTRA_PIDS=$second
-    tries=100
-    while kill -0 "$second" 2>/dev/null && [ $tries -gt 0 ]; do
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    kill -0 "$second" 2>/dev/null && e2e_fail "the third copy did not end"
+    expect_exit "$second" 100 "the third copy did not end"
     tries=30
     while [ $tries -gt 0 ]; do
         drv foreground && [ "$DRV" = "О программе" ] && break
@@ -376,12 +366,7 @@ scenario_second_copy_without_window() {
     drv windows
     [ "$DRV" = "$E2E_BOX_CAPTION" ] || e2e_fail "windows open: $DRV"
     answer_box 1
-    local tries=50
-    while kill -0 "$E2E_MANAGER_PID" 2>/dev/null && [ $tries -gt 0 ]; do
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    kill -0 "$E2E_MANAGER_PID" 2>/dev/null && e2e_fail "the copy did not end after the notice"
+    expect_exit "$E2E_MANAGER_PID" 50 "the copy did not end after the notice"
     E2E_MANAGER_PID=""
 }
 
