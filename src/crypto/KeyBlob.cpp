@@ -69,8 +69,7 @@ bool IsBelowModulus(const ByteBuffer& signature, const ByteBuffer& publicKey) {
 void SetKeyAlgorithm(ByteBuffer& blob, std::uint32_t algorithm) {
     if (blob.Length() < BlobHeaderSize)
         return;
-    for (std::uint32_t i = 0; i < 4; ++i)
-        blob.Data()[KeyAlgorithmOffset + i] = static_cast<std::uint8_t>(algorithm >> (8 * i));
+    StoreLe32(blob.Data() + KeyAlgorithmOffset, algorithm);
 }
 
 ByteBuffer Utf16LeBytes(const wchar_t* text) {

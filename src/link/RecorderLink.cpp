@@ -137,15 +137,14 @@ void RecorderLink::SendByte(std::uint8_t value) {
 }
 
 void RecorderLink::SendU16(std::uint16_t value) {
-    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value),
-                                   static_cast<std::uint8_t>(value >> 8)};
+    std::uint8_t bytes[2];
+    StoreLe16(bytes, value);
     SendBytes(bytes, sizeof bytes);
 }
 
 void RecorderLink::SendU32(std::uint32_t value) {
     std::uint8_t bytes[4];
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    StoreLe32(bytes, value);
     SendBytes(bytes, sizeof bytes);
 }
 

@@ -1,5 +1,6 @@
 #include "crypto/CryptService.h"
 #include "app/BinaryFile.h"
+#include "app/ByteOrder.h"
 #include "app/Errors.h"
 #include "app/Unicode.h"
 #include "crypto/KeyBlob.h"
@@ -43,11 +44,6 @@ ByteBuffer Copy(const ByteBuffer& from, std::uint32_t length) {
     ByteBuffer buffer(length);
     std::memcpy(buffer.Data(), from.Data(), std::min(length, from.Length()));
     return buffer;
-}
-
-std::uint32_t Le32(const ByteBuffer& b, std::uint32_t at) {
-    return b.Data()[at] | b.Data()[at + 1] << 8 | b.Data()[at + 2] << 16 |
-           static_cast<std::uint32_t>(b.Data()[at + 3]) << 24;
 }
 
 // The message of the Exception an action must throw.
@@ -193,8 +189,8 @@ TEST_F(CryptService, APrivateKeyMovesUnderItsPasswordOnly) {
     // The file: the header in the clear, everything after it encrypted.
     ASSERT_EQ(file.Length(), PrivateBlobSize);
     EXPECT_EQ(file.Data()[0], keyblob::PrivateKeyBlobType);
-    EXPECT_EQ(Le32(file, keyblob::KeyAlgorithmOffset), keyblob::SignatureKeyAlgorithm);
-    EXPECT_NE(Le32(file, keyblob::BlobHeaderSize), keyblob::PrivateKeyMagic);
+    EXPECT_EQ(LoadLe32(file.Data() + keyblob::KeyAlgorithmOffset), keyblob::SignatureKeyAlgorithm);
+    EXPECT_NE(LoadLe32(file.Data() + keyblob::BlobHeaderSize), keyblob::PrivateKeyMagic);
 
     // Passwords are taken exactly as typed.
     for (const wchar_t* wrong : {L"пароль 1", L"Пароль 1 ", L"Пароль", L""}) {

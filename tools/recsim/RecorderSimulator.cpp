@@ -7,6 +7,7 @@
 // the time its first byte arrived. An optional second pty (--control) takes text
 // commands that change the state, set faults and return the log; see README.md.
 
+#include "app/ByteOrder.h"
 #include "app/TextFormat.h"
 
 #include <algorithm>
@@ -57,20 +58,15 @@ constexpr double AcousticFullDb = 70.0;
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-std::uint16_t U16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-std::uint32_t U32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
 void Put16(Bytes& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
+    std::uint8_t bytes[2];
+    rovik::StoreLe16(bytes, static_cast<std::uint16_t>(v));
+    out.insert(out.end(), bytes, bytes + sizeof bytes);
 }
 void Put32(Bytes& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    std::uint8_t bytes[4];
+    rovik::StoreLe32(bytes, v);
+    out.insert(out.end(), bytes, bytes + sizeof bytes);
 }
 
 std::string Hex(const Bytes& bytes) {
@@ -417,14 +413,14 @@ private:
             Put16(out, s.serial);
             break;
         case 0x02:
-            out.push_back(U32(in) == s.pin ? 0 : 1);
+            out.push_back(rovik::LoadLe32(in) == s.pin ? 0 : 1);
             break;
         case 0x03:
             ++s.commits;
             break;
         case 0x04:
-            if (U32(in) == s.pin) {
-                s.pin = U32(in + 4);
+            if (rovik::LoadLe32(in) == s.pin) {
+                s.pin = rovik::LoadLe32(in + 4);
                 out.push_back(0);
             } else {
                 out.push_back(1);
@@ -437,7 +433,7 @@ private:
             Put32(out, ClockNow());
             break;
         case 0x07:
-            s.clockOffset = std::int64_t{U32(in)} - rovik::CurrentRecorderTime();
+            s.clockOffset = std::int64_t{rovik::LoadLe32(in)} - rovik::CurrentRecorderTime();
             break;
         case 0x08:
             out.assign(s.gain.begin(), s.gain.end());
@@ -495,7 +491,7 @@ private:
                 std::copy_n(in + 1, TimerRecordSize, s.timers[in[0]].begin());
             break;
         case 0x18:
-            s.serial = U16(in);
+            s.serial = rovik::LoadLe16(in);
             break;
         case 0x1A:
             ++s.formats;
@@ -510,14 +506,15 @@ private:
             out.push_back(0);
             break;
         case 0x1F:
-            if (U16(in) < BlockCount)
-                std::copy_n(in + 2, BlockSize, s.firmware.begin() + U16(in) * BlockSize);
+            if (rovik::LoadLe16(in) < BlockCount)
+                std::copy_n(in + 2, BlockSize,
+                            s.firmware.begin() + rovik::LoadLe16(in) * BlockSize);
             break;
         case 0x20:
-            if (U16(in) < BlockCount) {
-                Put16(out, U16(in));
-                out.insert(out.end(), s.firmware.begin() + U16(in) * BlockSize,
-                           s.firmware.begin() + (U16(in) + 1) * BlockSize);
+            if (rovik::LoadLe16(in) < BlockCount) {
+                Put16(out, rovik::LoadLe16(in));
+                out.insert(out.end(), s.firmware.begin() + rovik::LoadLe16(in) * BlockSize,
+                           s.firmware.begin() + (rovik::LoadLe16(in) + 1) * BlockSize);
             } else {
                 Put16(out, NoSuchBlock);
                 out.insert(out.end(), BlockSize, 0xFF);
