@@ -246,17 +246,18 @@ void ManagerDlg::UpdateClockDisplay() {
     if (t == lastShown_) {
         return;
     }
-    const SYSTEMTIME st = ToSystemTime(RecorderTimeToSystemTime(t));
-    wchar_t text[LocaleTextCapacity] = L"";
+    const CalendarTime calendar = RecorderTimeToSystemTime(t);
     if (t % SecondsPerDay != lastShown_ % SecondsPerDay) {
+        const SYSTEMTIME st = ToSystemTime(calendar);
+        wchar_t text[LocaleTextCapacity] = L"";
         if (GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, text, LocaleTextCapacity) > 0) {
             time_.SetText(L"%ls", text);
         }
     }
     if (t / SecondsPerDay != lastShown_ / SecondsPerDay) {
-        if (GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, text,
-                           LocaleTextCapacity) > 0) {
-            date_.SetText(L"%ls", text);
+        const std::wstring date = LocaleShortDate(calendar);
+        if (!date.empty()) {
+            date_.SetText(L"%ls", date.c_str());
         }
     }
     lastShown_ = t;
