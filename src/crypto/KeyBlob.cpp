@@ -1,7 +1,9 @@
 #include "crypto/KeyBlob.h"
 
 #include "app/ByteOrder.h"
+#include "app/Errors.h"
 
+#include <cstring>
 #include <cwchar>
 #include <vector>
 
@@ -70,6 +72,28 @@ void SetKeyAlgorithm(ByteBuffer& blob, std::uint32_t algorithm) {
     if (blob.Length() < BlobHeaderSize)
         return;
     StoreLe32(blob.Data() + KeyAlgorithmOffset, algorithm);
+}
+
+void HashPasswordKeyMaterial(CryptHash& hash, const wchar_t* password) {
+    const ByteBuffer salt = Utf16LeBytes(KeyContainerName);
+    hash.HashData(salt.Data(), salt.Length());
+    const ByteBuffer typed = Utf16LeBytes(password);
+    if (typed.Length() != 0)
+        hash.HashData(typed.Data(), typed.Length());
+}
+
+ByteBuffer DecryptPrivateKeyFile(
+    const ByteBuffer& file,
+    const std::function<void(std::uint8_t* data, std::uint32_t length)>& decrypt) {
+    if (file.Length() <= BlobHeaderSize)
+        throw TextException(PrivateKeyFileText);
+    ByteBuffer blob(file.Length());
+    std::memcpy(blob.Data(), file.Data(), file.Length());
+    decrypt(blob.Data() + BlobHeaderSize, blob.Length() - BlobHeaderSize);
+    // A wrong password shows as a wrong magic; a public key file as a wrong type.
+    if (!IsPrivateSignatureKey(blob))
+        throw TextException(PrivateKeyFileText);
+    return blob;
 }
 
 ByteBuffer Utf16LeBytes(const wchar_t* text) {

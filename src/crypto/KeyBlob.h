@@ -9,6 +9,7 @@
 #include "crypto/CryptService.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace rovik::keyblob {
 
@@ -28,6 +29,11 @@ inline constexpr std::uint32_t KeyAlgorithmOffset = 4;
 
 // The RC4 key that protects private key files is this many bits long.
 inline constexpr std::uint32_t PasswordKeyBits = 128;
+
+// What the user is told about a key file that holds no usable key.
+inline constexpr wchar_t PublicKeyFileText[] = L"Ошибка. Возможно, файл открытого ключа поврежден.";
+inline constexpr wchar_t PrivateKeyFileText[] =
+    L"Ошибка. Возможно, введен неправильный пароль или файл закрытого ключа поврежден.";
 
 struct RsaBlobHeader {
     std::uint8_t type = 0;
@@ -50,6 +56,19 @@ bool IsPublicKey(const ByteBuffer& blob);
 bool IsBelowModulus(const ByteBuffer& signature, const ByteBuffer& publicKey);
 
 void SetKeyAlgorithm(ByteBuffer& blob, std::uint32_t algorithm);
+
+// Feeds what the password key is derived from to a new hash: the salt word
+// KeyContainerName, then the password's UTF-16LE code units (nothing for an empty
+// or null password).
+void HashPasswordKeyMaterial(CryptHash& hash, const wchar_t* password);
+
+// The clear PRIVATEKEYBLOB of a private key file: a copy of the file whose part
+// after BlobHeaderSize decrypt turns back into the clear. Anything but a private
+// signature key throws TextException(PrivateKeyFileText): a wrong password shows
+// as a wrong magic, a public key file as a wrong type.
+ByteBuffer
+DecryptPrivateKeyFile(const ByteBuffer& file,
+                      const std::function<void(std::uint8_t* data, std::uint32_t length)>& decrypt);
 
 // UTF-16LE code units of a text, without a terminating zero (wchar_t is UTF-32
 // outside Windows: characters beyond the BMP become surrogate pairs).

@@ -32,9 +32,6 @@ namespace rovik {
 
 namespace {
 
-constexpr const wchar_t* PublicKeyText = L"Ошибка. Возможно, файл открытого ключа поврежден.";
-constexpr const wchar_t* PrivateKeyText =
-    L"Ошибка. Возможно, введен неправильный пароль или файл закрытого ключа поврежден.";
 constexpr const wchar_t* LooseContainerText =
     L"%ls\nКонтейнер ключей должен принадлежать вам и быть закрыт для других пользователей: "
     L"папка с правами 700, файл с правами 600 (chmod go-rwx).";
@@ -372,11 +369,7 @@ CryptKey GetSignatureKey(CryptProvider& keyContainer) {
 CryptKey DerivePasswordKey(CryptProvider& keyContainer, const wchar_t* password) {
     RequireKeyContainer(keyContainer);
     CryptHash hash(keyContainer);
-    const ByteBuffer salt = keyblob::Utf16LeBytes(KeyContainerName);
-    hash.HashData(salt.Data(), salt.Length());
-    const ByteBuffer typed = keyblob::Utf16LeBytes(password);
-    if (typed.Length() != 0)
-        hash.HashData(typed.Data(), typed.Length());
+    keyblob::HashPasswordKeyMaterial(hash, password);
     const std::uint8_t* digest = hash.State().Finish();
     auto key = std::make_unique<CryptKey::Native>();
     key->secret.SetLength(keyblob::PasswordKeyBits / 8);
@@ -432,20 +425,15 @@ ByteBuffer ExportPrivateKey(CryptProvider& keyContainer, const wchar_t* password
 void ImportPrivateKey(CryptProvider& keyContainer, const ByteBuffer& file,
                       const wchar_t* password) {
     CryptKey passwordKey = DerivePasswordKey(keyContainer, password);
-    if (file.Length() <= keyblob::BlobHeaderSize)
-        throw TextException(PrivateKeyText);
-    ByteBuffer blob(file.Length());
-    std::memcpy(blob.Data(), file.Data(), file.Length());
-    ApplyRc4(passwordKey.State().secret, blob.Data() + keyblob::BlobHeaderSize,
-             blob.Length() - keyblob::BlobHeaderSize);
-    // A wrong password shows as a wrong magic; a public key file as a wrong type.
-    if (!keyblob::IsPrivateSignatureKey(blob))
-        throw TextException(PrivateKeyText);
+    const ByteBuffer blob =
+        keyblob::DecryptPrivateKeyFile(file, [&](std::uint8_t* data, std::uint32_t length) {
+            ApplyRc4(passwordKey.State().secret, data, length);
+        });
     const unsigned char* p = blob.Data();
     PKeyPtr pair(b2i_PrivateKey(&p, static_cast<long>(blob.Length())));
     if (!pair) {
         ERR_clear_error();
-        throw TextException(PrivateKeyText);
+        throw TextException(keyblob::PrivateKeyFileText);
     }
     StoreContainerKey(keyContainer.State(), pair.get(), StoreMode::Replace);
 }
@@ -459,7 +447,7 @@ bool VerifySignature(CryptProvider& /*verifyContext*/, CryptHash& hash, const By
     }
     if (!key) {
         ERR_clear_error();
-        throw TextException(PublicKeyText);
+        throw TextException(keyblob::PublicKeyFileText);
     }
     const std::uint8_t* digest = hash.State().Finish();
     ByteBuffer bigEndian(signature.Length());

@@ -21,10 +21,6 @@ namespace rovik {
 
 namespace {
 
-constexpr const wchar_t* PublicKeyText = L"Ошибка. Возможно, файл открытого ключа поврежден.";
-constexpr const wchar_t* PrivateKeyText =
-    L"Ошибка. Возможно, введен неправильный пароль или файл закрытого ключа поврежден.";
-
 // The key length sits in the upper half of the key flags.
 constexpr DWORD KeyLengthShift = 16;
 constexpr DWORD SignatureKeyFlags = (SignatureKeyBits << KeyLengthShift) | CRYPT_EXPORTABLE;
@@ -130,11 +126,7 @@ CryptKey GetSignatureKey(CryptProvider& keyContainer) {
 
 CryptKey DerivePasswordKey(CryptProvider& keyContainer, const wchar_t* password) {
     CryptHash hash(keyContainer);
-    const ByteBuffer salt = keyblob::Utf16LeBytes(KeyContainerName);
-    hash.HashData(salt.Data(), salt.Length());
-    const ByteBuffer typed = keyblob::Utf16LeBytes(password);
-    if (typed.Length() != 0)
-        hash.HashData(typed.Data(), typed.Length());
+    keyblob::HashPasswordKeyMaterial(hash, password);
     auto key = std::make_unique<CryptKey::Native>();
     if (!CryptDeriveKey(keyContainer.State().handle, CALG_RC4, hash.State().handle,
                         PasswordKeyFlags, &key->handle)) {
@@ -196,22 +188,17 @@ ByteBuffer ExportPrivateKey(CryptProvider& keyContainer, const wchar_t* password
 void ImportPrivateKey(CryptProvider& keyContainer, const ByteBuffer& file,
                       const wchar_t* password) {
     CryptKey passwordKey = DerivePasswordKey(keyContainer, password);
-    if (file.Length() <= keyblob::BlobHeaderSize)
-        throw TextException(PrivateKeyText);
-    ByteBuffer blob(file.Length());
-    std::memcpy(blob.Data(), file.Data(), file.Length());
-    DWORD length = blob.Length() - keyblob::BlobHeaderSize;
-    if (!CryptDecrypt(passwordKey.State().handle, 0, TRUE, 0, blob.Data() + keyblob::BlobHeaderSize,
-                      &length))
-        throw CryptException();
-    // A wrong password shows as a wrong magic; a public key file as a wrong type.
-    if (!keyblob::IsPrivateSignatureKey(blob))
-        throw TextException(PrivateKeyText);
+    const ByteBuffer blob =
+        keyblob::DecryptPrivateKeyFile(file, [&](std::uint8_t* data, std::uint32_t length) {
+            DWORD decrypted = length;
+            if (!CryptDecrypt(passwordKey.State().handle, 0, TRUE, 0, data, &decrypted))
+                throw CryptException();
+        });
     CryptKey imported(std::make_unique<CryptKey::Native>());
     if (!CryptImportKey(keyContainer.State().handle, blob.Data(), blob.Length(), 0,
                         CRYPT_EXPORTABLE, &imported.State().handle)) {
         imported.State().handle = 0;
-        throw TextException(PrivateKeyText);
+        throw TextException(keyblob::PrivateKeyFileText);
     }
 }
 
@@ -222,7 +209,7 @@ bool VerifySignature(CryptProvider& verifyContext, CryptHash& hash, const ByteBu
         !CryptImportKey(verifyContext.State().handle, publicKey.Data(), publicKey.Length(), 0, 0,
                         &key.State().handle)) {
         key.State().handle = 0;
-        throw TextException(PublicKeyText);
+        throw TextException(keyblob::PublicKeyFileText);
     }
     // Wine's provider fails with NTE_FAIL instead of NTE_BAD_SIGNATURE when the
     // signature is no number below the modulus (a signature of another pair, half
