@@ -35,7 +35,7 @@ int Fd(NativeFileHandle handle) {
 }
 
 FileTime ToFileTime(const timespec& ts) {
-    return (static_cast<std::uint64_t>(ts.tv_sec) + 11644473600ULL) * FileTimeUnitsPerSecond +
+    return (static_cast<std::uint64_t>(ts.tv_sec) + PosixEpochSeconds) * FileTimeUnitsPerSecond +
            static_cast<std::uint64_t>(ts.tv_nsec) / 100;
 }
 
