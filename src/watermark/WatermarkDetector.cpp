@@ -15,12 +15,8 @@ const wchar_t* const CycleContinueText = L"Продолжение цикла з�
 
 namespace {
 
-// RIFF layout.
-constexpr std::uint32_t RiffHeaderBytes = 20; // "RIFF", size, "WAVE", "fmt ", fmt length
-constexpr std::uint32_t FormatBlockBytes = 16;
-constexpr std::uint32_t FormatBytesPerSecondOffset = 8;
-constexpr std::uint32_t FormatBitsPerSampleOffset = 14;
-constexpr std::uint32_t ChunkHeaderBytes = 8;
+// "RIFF", size, "WAVE", then the "fmt " chunk's header.
+constexpr std::uint32_t RiffHeaderBytes = RiffHeaderSize + ChunkHeaderSize;
 
 bool TagIs(const std::uint8_t* p, const char* tag) {
     return std::memcmp(p, tag, 4) == 0;
@@ -187,16 +183,17 @@ void ParseWaveHeader(BinaryFile& file, WatermarkInput& input) {
     if (!TagIs(header, "RIFF") || !TagIs(header + 8, "WAVE") || !TagIs(header + 12, "fmt "))
         ThrowNotFound();
     const auto formatLength = static_cast<std::int32_t>(LoadLe32(header + 16));
-    if (formatLength < static_cast<std::int32_t>(FormatBlockBytes))
+    if (formatLength < static_cast<std::int32_t>(WaveFormat::Size))
         ThrowNotFound();
 
-    std::uint8_t format[FormatBlockBytes];
-    if (file.Read(format, FormatBlockBytes) != FormatBlockBytes)
+    std::uint8_t bytes[WaveFormat::Size];
+    if (file.Read(bytes, WaveFormat::Size) != WaveFormat::Size)
         ThrowNotFound();
-    input.bytesPerSecond = LoadLe32(format + FormatBytesPerSecondOffset);
+    const WaveFormat format = WaveFormat::Parse(bytes);
+    input.bytesPerSecond = format.avgBytesPerSec;
     if (input.bytesPerSecond == 0)
         ThrowNotFound();
-    switch (LoadLe16(format + FormatBitsPerSampleOffset)) {
+    switch (format.bitsPerSample) {
     case 8:
         input.sampleWidth = 1;
         break;
@@ -215,8 +212,8 @@ void ParseWaveHeader(BinaryFile& file, WatermarkInput& input) {
 
 void FindDataChunk(BinaryFile& file, WatermarkInput& input) {
     for (;;) {
-        std::uint8_t header[ChunkHeaderBytes];
-        if (file.Read(header, ChunkHeaderBytes) != ChunkHeaderBytes)
+        std::uint8_t header[ChunkHeaderSize];
+        if (file.Read(header, ChunkHeaderSize) != ChunkHeaderSize)
             ThrowNotFound();
         const auto size = static_cast<std::int32_t>(LoadLe32(header + 4));
         if (size <= 0)
