@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <initializer_list>
 #include <string>
 #include <sys/stat.h>
 #include <termios.h>
@@ -119,6 +120,31 @@ private:
     termios saved_{};
 };
 
+// The password of --password-file when one was given; otherwise typed on the
+// terminal after the notices, and typed a second time when confirm is set.
+// false: the two typings differ (the user has been told).
+bool ObtainPassword(const std::optional<std::string>& passwordFile,
+                    std::initializer_list<const wchar_t*> notices, bool confirm,
+                    Password& password) {
+    if (passwordFile) {
+        ReadPasswordFile(*passwordFile, password);
+        return true;
+    }
+    InstallInterruptHandler();
+    SilentTerminal terminal;
+    for (const wchar_t* notice : notices)
+        PrintError(notice);
+    terminal.Ask(PasswordPrompt, password);
+    if (!confirm)
+        return true;
+    Password confirmation;
+    terminal.Ask(ConfirmPrompt, confirmation);
+    if (password == confirmation)
+        return true;
+    PrintError(MismatchText);
+    return false;
+}
+
 // The output file must not exist yet unless --force was given.
 void CheckOutput(const std::wstring& path, bool force) {
     struct stat st {};
@@ -149,20 +175,10 @@ int RunExportPrivate(Arguments& args) {
     const std::wstring path = OnePath(args);
     CheckOutput(path, force);
     Password password;
-    if (passwordFile) {
-        ReadPasswordFile(*passwordFile, password);
-    } else {
-        InstallInterruptHandler();
-        SilentTerminal terminal;
-        PrintError(L"Экспортируемый закрытый ключ должен быть защищен паролем.");
-        Password confirmation;
-        terminal.Ask(PasswordPrompt, password);
-        terminal.Ask(ConfirmPrompt, confirmation);
-        if (!(password == confirmation)) {
-            PrintError(MismatchText);
-            return ExitFailure;
-        }
-    }
+    if (!ObtainPassword(passwordFile,
+                        {L"Экспортируемый закрытый ключ должен быть защищен паролем."}, true,
+                        password))
+        return ExitFailure;
     CryptProvider container = CryptProvider::OpenKeyContainer();
     WriteBlobFile(path, ExportPrivateKey(container, password.CStr()));
     PrintLine(L"Ключ записан в файл " + path);
@@ -174,15 +190,10 @@ int RunImportPrivate(Arguments& args) {
     const std::wstring path = OnePath(args);
     const ByteBuffer file = ReadBlobFile(path);
     Password password;
-    if (passwordFile) {
-        ReadPasswordFile(*passwordFile, password);
-    } else {
-        InstallInterruptHandler();
-        SilentTerminal terminal;
-        PrintError(L"Экспортируемый закрытый ключ защищен паролем.");
-        PrintError(L"Внимание! Текущий закрытый ключ будет утрачен.");
-        terminal.Ask(PasswordPrompt, password);
-    }
+    ObtainPassword(passwordFile,
+                   {L"Экспортируемый закрытый ключ защищен паролем.",
+                    L"Внимание! Текущий закрытый ключ будет утрачен."},
+                   false, password);
     CryptProvider container = CryptProvider::OpenKeyContainer();
     ImportPrivateKey(container, file, password.CStr());
     PrintLine(L"Закрытый ключ импортирован");
