@@ -68,10 +68,6 @@ BinaryFile::BinaryFile(const std::wstring& path, FileAccess access) {
     name_ = path;
 }
 
-BinaryFile::~BinaryFile() {
-    Close();
-}
-
 void BinaryFile::Close() {
     if (handle_ != InvalidFileHandle) {
         const int saved = errno;
@@ -215,10 +211,6 @@ bool FileFinder::Next(const std::wstring& directory, const std::wstring& pattern
             entry_.attributes |= FileAttributeHidden;
         return true;
     }
-}
-
-bool FileFinder::IsDotEntry() const {
-    return entry_.IsDirectory() && (entry_.name == L"." || entry_.name == L"..");
 }
 
 std::wstring CombinePath(const std::wstring& folder, const std::wstring& name) {

@@ -56,10 +56,6 @@ BinaryFile::BinaryFile(const std::wstring& path, FileAccess access) {
     name_ = path;
 }
 
-BinaryFile::~BinaryFile() {
-    Close();
-}
-
 void BinaryFile::Close() {
     if (handle_ != InvalidFileHandle) {
         const DWORD saved = GetLastError();
@@ -165,10 +161,6 @@ bool FileFinder::Next(const std::wstring& directory, const std::wstring& pattern
     entry_.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     entry_.name = data.cFileName;
     return true;
-}
-
-bool FileFinder::IsDotEntry() const {
-    return entry_.IsDirectory() && (entry_.name == L"." || entry_.name == L"..");
 }
 
 std::wstring CombinePath(const std::wstring& folder, const std::wstring& name) {
