@@ -126,9 +126,7 @@ void BinaryFile::WriteExact(const void* buffer, std::uint32_t count) {
 }
 
 void BinaryFile::Seek(std::int32_t distance, SeekMethod method) {
-    const off_t position = ::lseek(Fd(handle_), distance, Whence(method));
-    if (position < 0 || static_cast<std::uint32_t>(position) == InvalidLow32)
-        throw FileException(FileOperation::Other, name_);
+    Seek64(distance, method);
 }
 
 std::int64_t BinaryFile::Seek64(std::int64_t distance, SeekMethod method) {
