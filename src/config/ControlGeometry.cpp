@@ -1,6 +1,7 @@
 #include "config/ControlGeometry.h"
 
 #include "app/Errors.h"
+#include "link/RecorderLink.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,8 +16,6 @@ constexpr int MinMeterThickness = 6;
 constexpr int MinMeterLength = 2;
 constexpr int MinMeterPitch = 10;
 constexpr int MaxChargingStep = 100;
-constexpr unsigned MaxChargeLevel = 255;
-constexpr unsigned FullPercent = 100;
 } // namespace
 
 int MulDiv32(int a, int b, int c) {
@@ -149,7 +148,7 @@ BatteryLook BatteryLookFor(std::uint8_t chargeLevel, bool charging, int& animati
         look.caption = ChargingText;
         return look;
     }
-    unsigned percent = chargeLevel * FullPercent / MaxChargeLevel;
+    unsigned percent = BatteryPercent(chargeLevel);
     if (percent < LowBatteryBelow) {
         look.colour = LowBatteryColour;
     } else if (percent < MediumBatteryBelow) {
