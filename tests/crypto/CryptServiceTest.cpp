@@ -6,12 +6,12 @@
 #include "crypto/KeyBlob.h"
 
 #include "support/TempDir.h"
+#include "support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +22,7 @@
 
 using namespace rovik;
 using rovik::test::TempDir;
+using rovik::test::ThrownMessage;
 
 namespace {
 
@@ -44,16 +45,6 @@ ByteBuffer Copy(const ByteBuffer& from, std::uint32_t length) {
     ByteBuffer buffer(length);
     std::memcpy(buffer.Data(), from.Data(), std::min(length, from.Length()));
     return buffer;
-}
-
-// The message of the Exception an action must throw.
-std::wstring Failure(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return L"(no exception)";
 }
 
 // Key containers of their own for the tests, so that the user's pair is never
@@ -175,7 +166,8 @@ TEST_F(CryptService, KeyFilesThatHoldNoPublicKeyAreRefused) {
         {"a public key with a longer tail", Copy(own, own.Length() + 16)},
     };
     for (auto& c : cases)
-        EXPECT_EQ(Failure([&] { Verify("data", signature, c.blob); }), PublicKeyText) << c.what;
+        EXPECT_EQ(ThrownMessage([&] { Verify("data", signature, c.blob); }), PublicKeyText)
+            << c.what;
 }
 
 TEST_F(CryptService, APrivateKeyMovesUnderItsPasswordOnly) {
@@ -195,7 +187,8 @@ TEST_F(CryptService, APrivateKeyMovesUnderItsPasswordOnly) {
     // Passwords are taken exactly as typed.
     for (const wchar_t* wrong : {L"пароль 1", L"Пароль 1 ", L"Пароль", L""}) {
         CryptProvider target = Open(L"Target");
-        EXPECT_EQ(Failure([&] { ImportPrivateKey(target, file, wrong); }), PrivateKeyText) << wrong;
+        EXPECT_EQ(ThrownMessage([&] { ImportPrivateKey(target, file, wrong); }), PrivateKeyText)
+            << wrong;
     }
     EXPECT_TRUE(PublicKey(L"Target") == targetPublic);
 
@@ -218,7 +211,7 @@ TEST_F(CryptService, TheEmptyPasswordIsAPasswordOfItsOwn) {
     const ByteBuffer signerPublic = ExportPublicKey(signer);
 
     CryptProvider target = Open(L"Target");
-    EXPECT_EQ(Failure([&] { ImportPrivateKey(target, file, L" "); }), PrivateKeyText);
+    EXPECT_EQ(ThrownMessage([&] { ImportPrivateKey(target, file, L" "); }), PrivateKeyText);
     ImportPrivateKey(target, file, L"");
     EXPECT_TRUE(ExportPublicKey(target) == signerPublic);
 }
@@ -243,7 +236,7 @@ TEST_F(CryptService, ImportRefusesFilesOfOtherKinds) {
     const ByteBuffer before = PublicKey(L"Target");
     CryptProvider target = Open(L"Target");
     for (auto& c : cases)
-        EXPECT_EQ(Failure([&] { ImportPrivateKey(target, c.blob, L"p"); }), PrivateKeyText)
+        EXPECT_EQ(ThrownMessage([&] { ImportPrivateKey(target, c.blob, L"p"); }), PrivateKeyText)
             << c.what;
     EXPECT_TRUE(ExportPublicKey(target) == before);
 }
@@ -264,14 +257,16 @@ TEST_F(CryptService, BlobFilesAreReadWholeWithinTheSizeWindow) {
         if (c.accepted) {
             EXPECT_TRUE(ReadBlobFile(path) == Bytes(bytes)) << c.size;
         } else {
-            EXPECT_EQ(Failure([&] { ReadBlobFile(path); }), path + L"\nНеправильный размер файла.")
+            EXPECT_EQ(ThrownMessage([&] { ReadBlobFile(path); }),
+                      path + L"\nНеправильный размер файла.")
                 << c.size;
         }
     }
     const std::wstring missing = dir.File(L"нет.dsg");
-    EXPECT_EQ(
-        Failure([&] { ReadBlobFile(missing); }).rfind(L"Ошибка открытия файла \"" + missing, 0),
-        0u);
+    EXPECT_EQ(ThrownMessage([&] {
+                  ReadBlobFile(missing);
+              }).rfind(L"Ошибка открытия файла \"" + missing, 0),
+              0u);
 
     const ByteBuffer blob = Bytes(std::string(300, 'q'));
     const std::wstring written = dir.File(L"out.dsg");

@@ -5,26 +5,18 @@
 #include "crypto/CryptService.h"
 
 #include "support/TempDir.h"
+#include "support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <sys/stat.h>
 
 using namespace rovik;
 using rovik::test::TempDir;
+using rovik::test::ThrownMessage;
 
 namespace {
-
-std::wstring Failure(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return L"(no exception)";
-}
 
 mode_t Mode(const std::string& path) {
     struct stat st {};
@@ -77,7 +69,7 @@ TEST_F(KeyContainer, LooserPermissionsAreRefusedAndNothingChanges) {
     for (const Case c : {Case{folder, 0750, 0700}, Case{folder, 0701, 0700}, Case{file, 0640, 0600},
                          Case{file, 0602, 0600}}) {
         ASSERT_EQ(::chmod(c.path.c_str(), c.mode), 0);
-        EXPECT_EQ(Failure([] { UserPublicKey(); }), FromUtf8(c.path) + LooseText) << c.mode;
+        EXPECT_EQ(ThrownMessage([] { UserPublicKey(); }), FromUtf8(c.path) + LooseText) << c.mode;
         ASSERT_EQ(::chmod(c.path.c_str(), c.restore), 0);
     }
     EXPECT_TRUE(UserPublicKey() == before);
@@ -87,7 +79,7 @@ TEST_F(KeyContainer, ADamagedContainerIsReportedNotReplaced) {
     UserPublicKey();
     const std::wstring file = FromUtf8(home_ + "/data/rovik/Tarn4.pem");
     dir_.WriteFile(L"data/rovik/Tarn4.pem", "-----BEGIN PRIVATE KEY-----\nxx\n");
-    EXPECT_EQ(Failure([] { UserPublicKey(); }), file + L"\nКонтейнер ключей поврежден.");
+    EXPECT_EQ(ThrownMessage([] { UserPublicKey(); }), file + L"\nКонтейнер ключей поврежден.");
     EXPECT_EQ(TempDir::ReadAll(file), "-----BEGIN PRIVATE KEY-----\nxx\n");
 }
 
