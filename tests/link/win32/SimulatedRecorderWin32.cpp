@@ -1,5 +1,7 @@
 #include "link/SimulatedRecorder.h"
 
+#include "link/Transport.h"
+
 #include <cstdlib>
 
 namespace rovik::test {
@@ -17,8 +19,8 @@ bool SimulatedRecorder::Available() {
 }
 
 void SimulatedRecorder::Start(const std::map<std::string, std::string>&) {
-    portPath_ = L"\\\\.\\" + Setting(L"ROVIK_RECSIM_PORT");
-    controlPath_ = L"\\\\.\\" + Setting(L"ROVIK_RECSIM_CONTROL");
+    portPath_ = SystemPortPath(Setting(L"ROVIK_RECSIM_PORT"));
+    controlPath_ = SystemPortPath(Setting(L"ROVIK_RECSIM_CONTROL"));
 }
 
 void SimulatedRecorder::Stop() {}
