@@ -11,11 +11,8 @@ constexpr std::uint64_t MillisecondsPerSecond = 1000;
 constexpr std::uint32_t SecondsPerMinute = 60;
 constexpr std::uint32_t SecondsPerHour = 3600;
 
-// Seconds from 1900-01-01 (the recorder's epoch) to 1970-01-01, and from
-// 1601-01-01 (the file time's) to 1970-01-01.
-constexpr std::uint32_t RecorderToUnixSeconds = 2'208'988'800U;
-constexpr std::uint64_t FileTimeToUnixSeconds = RecorderEpochSeconds + RecorderToUnixSeconds;
-static_assert(FileTimeToUnixSeconds == 11'644'473'600ULL);
+// Seconds from 1900-01-01 (the recorder's epoch) to 1970-01-01.
+constexpr std::uint32_t RecorderToUnixSeconds = PosixEpochSeconds - RecorderEpochSeconds;
 // The recorder's clock is shown as a 31-bit count of seconds from 1970.
 constexpr std::uint32_t UnixSecondsMask = 0x7FFFFFFF;
 
@@ -73,7 +70,7 @@ std::wstring WatermarkIdText(const WatermarkId& id) {
 
 CalendarTime WatermarkCalendarTime(RecorderTime time) {
     const std::uint32_t unixSeconds = (time - RecorderToUnixSeconds) & UnixSecondsMask;
-    return FileTimeToCalendar((unixSeconds + FileTimeToUnixSeconds) * FileTimeUnitsPerSecond);
+    return FileTimeToCalendar((unixSeconds + PosixEpochSeconds) * FileTimeUnitsPerSecond);
 }
 
 std::wstring FormatPosition(std::uint32_t position, std::uint32_t bytesPerSecond) {
