@@ -42,7 +42,8 @@ public:
     // when the system cannot be asked.
     virtual std::vector<std::wstring> FindPorts() = 0;
     // Opens a port for exclusive reading and writing; null when it cannot be opened.
-    virtual std::unique_ptr<SerialPort> OpenPort(const std::wstring& path) = 0;
+    // Every transport of the program opens the platform's port (OpenSystemPort).
+    virtual std::unique_ptr<SerialPort> OpenPort(const std::wstring& path);
 };
 
 // The platform's own discovery of the recorder's interface 0.

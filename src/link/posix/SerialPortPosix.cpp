@@ -90,9 +90,6 @@ public:
             out.push_back(FromUtf8(path));
         return out;
     }
-    std::unique_ptr<SerialPort> OpenPort(const std::wstring& path) override {
-        return OpenSystemPort(path);
-    }
 
 private:
     std::string sysfsRoot_;

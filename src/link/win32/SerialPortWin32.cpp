@@ -150,9 +150,6 @@ public:
         }
         return paths;
     }
-    std::unique_ptr<SerialPort> OpenPort(const std::wstring& path) override {
-        return OpenSystemPort(path);
-    }
 };
 
 } // namespace
