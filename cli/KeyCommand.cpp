@@ -68,7 +68,7 @@ void ReadPasswordFile(const std::string& name, Password& password) {
     BinaryFile file(path, FileAccess::ReadExisting);
     const std::int64_t size = file.Size64();
     if (size > MaxPasswordFileSize)
-        throw FormattedException(L"%ls\nНеправильный размер файла.", path.c_str());
+        throw FormattedException(WrongFileSizeText, path.c_str());
     SecretBytes raw;
     raw.Bytes().resize(static_cast<size_t>(size));
     file.ReadExact(raw.Bytes().data(), static_cast<std::uint32_t>(size));

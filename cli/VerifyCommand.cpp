@@ -44,7 +44,7 @@ int RunVerify(Arguments& args) {
     BinaryFile file(path, FileAccess::ReadExisting);
     const std::int64_t size = file.Size64();
     if (size <= 0)
-        throw FormattedException(L"%ls\nНеправильный размер файла.", path.c_str());
+        throw FormattedException(WrongFileSizeText, path.c_str());
     InstallInterruptHandler();
     bool whole = false;
     {

@@ -54,7 +54,7 @@ ByteBuffer ReadBlobFile(const std::wstring& path) {
     BinaryFile file(path, FileAccess::ReadExisting);
     const std::int64_t size = file.Size64();
     if (size < MinBlobFileSize || size > MaxBlobFileSize)
-        throw FormattedException(L"%ls\nНеправильный размер файла.", path.c_str());
+        throw FormattedException(WrongFileSizeText, path.c_str());
     ByteBuffer contents(static_cast<std::uint32_t>(size));
     file.ReadExact(contents.Data(), contents.Length());
     return contents;

@@ -37,6 +37,8 @@ inline constexpr std::uint32_t HashBlockSize = 1024;
 inline constexpr wchar_t SignatureFileSuffix[] = L".dsg";
 inline constexpr wchar_t PublicKeyFileName[] = L"PublicKey.key";
 inline constexpr wchar_t PrivateKeyFileName[] = L"PrivateKey.key";
+// A file of a size that cannot be right (format: the file's path).
+inline constexpr wchar_t WrongFileSizeText[] = L"%ls\nНеправильный размер файла.";
 
 // An owning byte array with a 32-bit length: signatures, key BLOBs, file contents.
 // The bytes are overwritten with zeros before the array is freed, since it may
