@@ -28,7 +28,6 @@ constexpr UINT FirstPollPeriod = 100; // ms after the window opens
 constexpr UINT PollAfterChange = 250; // ms after a device change or failed battery read
 constexpr UINT BatteryPeriod = 1000;  // ms
 constexpr UINT ClockPeriod = 500;     // ms
-constexpr RecorderTime SecondsPerDay = 86400;
 constexpr int BatteryMaximum = 100;
 constexpr int LocaleTextCapacity = 80;
 

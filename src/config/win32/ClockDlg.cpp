@@ -12,7 +12,6 @@ namespace {
 
 constexpr UINT_PTR ShowTimer = 1;
 constexpr UINT ShowPeriod = 500; // ms
-constexpr RecorderTime SecondsPerDay = 86400;
 constexpr RecorderTime NothingShown = 0xFFFFFFFF;
 
 // The dates the recorder's clock can take.
