@@ -68,12 +68,6 @@ bool IsFormatUsable(const WaveFormat& format) {
            format.channels != 0 && format.blockAlign != 0 && format.samplesPerSec != 0;
 }
 
-std::uint32_t LoadUint32(BinaryFile& file) {
-    std::uint8_t bytes[4];
-    file.ReadExact(bytes, sizeof bytes);
-    return LoadLe32(bytes);
-}
-
 template <std::size_t N>
 std::wstring JoinSetBits(std::uint32_t bits, const wchar_t* const (&names)[N]) {
     std::wstring text;
@@ -192,17 +186,17 @@ void ReadEntryInfo(FileEntry& entry, const std::wstring& directory) noexcept {
         return;
     try {
         BinaryFile file(CombinePath(directory, entry.name), FileAccess::ReadExisting);
-        if (LoadUint32(file) != RiffId)
+        if (ReadLe32(file) != RiffId)
             return;
-        if (LoadUint32(file) == 0)
+        if (ReadLe32(file) == 0)
             entry.flags |= FileEntry::Unfinished;
-        if (LoadUint32(file) != WaveId)
+        if (ReadLe32(file) != WaveId)
             return;
         constexpr std::uint8_t Complete =
             FileEntry::FormatValid | FileEntry::DurationKnown | FileEntry::MetadataPresent;
         for (;;) {
-            const std::uint32_t id = LoadUint32(file);
-            const std::uint32_t size = LoadUint32(file);
+            const std::uint32_t id = ReadLe32(file);
+            const std::uint32_t size = ReadLe32(file);
             const std::int64_t body = file.Tell64();
             if (id == FormatChunkId && size >= WaveFormat::Size) {
                 std::uint8_t bytes[WaveFormat::Size];

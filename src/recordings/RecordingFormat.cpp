@@ -1,6 +1,14 @@
 #include "recordings/RecordingFormat.h"
 
+#include "app/BinaryFile.h"
+
 namespace rovik {
+
+std::uint32_t ReadLe32(BinaryFile& file) {
+    std::uint8_t bytes[4];
+    file.ReadExact(bytes, sizeof bytes);
+    return LoadLe32(bytes);
+}
 
 WaveFormat WaveFormat::Parse(const std::uint8_t* bytes) {
     WaveFormat format;

@@ -12,6 +12,8 @@
 
 namespace rovik {
 
+class BinaryFile;
+
 // A chunk identifier: four ASCII bytes read as one little-endian 32-bit value.
 constexpr std::uint32_t ChunkId(const char (&text)[5]) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) |
@@ -32,6 +34,10 @@ constexpr std::uint32_t ChunkHeaderSize = ChunkIdSize + ChunkSizeFieldSize;
 // "RIFF", its size and "WAVE".
 constexpr std::uint32_t RiffHeaderSize = 12;
 constexpr std::uint32_t RiffSizeOffset = 4;
+
+// Reads the next little-endian 32-bit field of a recording (a chunk identifier
+// or size). Throws FileException when the file ends before it.
+std::uint32_t ReadLe32(BinaryFile& file);
 
 // Encodings (wFormatTag).
 constexpr std::uint16_t FormatTagPcm = 1;

@@ -8,12 +8,6 @@ namespace rovik {
 
 namespace {
 
-std::uint32_t ReadUint32(BinaryFile& file) {
-    std::uint8_t bytes[4];
-    file.ReadExact(bytes, sizeof bytes);
-    return LoadLe32(bytes);
-}
-
 void WriteUint32(BinaryFile& file, std::uint32_t value) {
     std::uint8_t bytes[4];
     StoreLe32(bytes, value);
@@ -30,17 +24,17 @@ bool RepairRecording(FileEntry& entry, const std::wstring& directory) {
         return false;
     const auto size = static_cast<std::uint32_t>(size64);
 
-    if (ReadUint32(file) != RiffId)
+    if (ReadLe32(file) != RiffId)
         return false;
-    ReadUint32(file);
-    if (ReadUint32(file) != WaveId)
+    ReadLe32(file);
+    if (ReadLe32(file) != WaveId)
         return false;
 
     for (;;) {
-        const std::uint32_t id = ReadUint32(file);
+        const std::uint32_t id = ReadLe32(file);
         if (id == DataChunkId) {
             // The size field must be there to be overwritten.
-            ReadUint32(file);
+            ReadLe32(file);
             const std::int64_t sizeField = file.Tell64() - ChunkSizeFieldSize;
             const auto dataSize = static_cast<std::uint32_t>(size - sizeField - ChunkSizeFieldSize);
             file.Seek64(sizeField, SeekMethod::Begin);
@@ -52,7 +46,7 @@ bool RepairRecording(FileEntry& entry, const std::wstring& directory) {
             entry.flags &= static_cast<std::uint8_t>(~FileEntry::Unfinished);
             return true;
         }
-        const std::uint32_t chunkSize = ReadUint32(file);
+        const std::uint32_t chunkSize = ReadLe32(file);
         if (chunkSize == 0)
             return false;
         // No pad byte after odd-sized chunks.

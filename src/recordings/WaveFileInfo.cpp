@@ -21,12 +21,6 @@ constexpr std::uint32_t MaxChannels = 2;
     throw FormattedException(UnknownFormatText, path.c_str());
 }
 
-std::uint32_t ReadUint32(BinaryFile& file) {
-    std::uint8_t bytes[4];
-    file.ReadExact(bytes, sizeof bytes);
-    return LoadLe32(bytes);
-}
-
 } // namespace
 
 bool IsDecodableFormat(const WaveFormat& format) {
@@ -57,16 +51,16 @@ WaveFileInfo WaveFileInfo::Read(const std::wstring& path) {
     info.fileSize = static_cast<std::uint32_t>(
         std::min<std::int64_t>(size64, std::numeric_limits<std::uint32_t>::max()));
 
-    if (ReadUint32(file) != RiffId)
+    if (ReadLe32(file) != RiffId)
         ThrowUnknownFormat(path);
-    ReadUint32(file); // the RIFF size says nothing reliable: 0 in unfinished recordings
-    if (ReadUint32(file) != WaveId)
+    ReadLe32(file); // the RIFF size says nothing reliable: 0 in unfinished recordings
+    if (ReadLe32(file) != WaveId)
         ThrowUnknownFormat(path);
 
     // The format chunk comes first.
-    if (ReadUint32(file) != FormatChunkId)
+    if (ReadLe32(file) != FormatChunkId)
         ThrowUnknownFormat(path);
-    const std::uint32_t formatSize = ReadUint32(file);
+    const std::uint32_t formatSize = ReadLe32(file);
     if (formatSize < WaveFormat::Size)
         ThrowUnknownFormat(path);
     const std::int64_t formatBody = file.Tell64();
@@ -79,8 +73,8 @@ WaveFileInfo WaveFileInfo::Read(const std::wstring& path) {
 
     // Chunks up to "data"; no pad byte follows an odd-sized chunk in these files.
     for (;;) {
-        const std::uint32_t id = ReadUint32(file);
-        const std::uint32_t size = ReadUint32(file);
+        const std::uint32_t id = ReadLe32(file);
+        const std::uint32_t size = ReadLe32(file);
         if (size == 0)
             ThrowUnknownFormat(path);
         if (id == DataChunkId) {
