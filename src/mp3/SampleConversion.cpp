@@ -1,5 +1,7 @@
 #include "mp3/SampleConversion.h"
 
+#include "app/ByteOrder.h"
+
 #include <array>
 
 namespace rovik {
@@ -56,8 +58,7 @@ constexpr int Pcm8Scale = 256;
 
 // The two most significant bytes of a little-endian sample whose top byte is at top.
 inline std::int16_t UpperBytes(const std::uint8_t* sample, int top) {
-    return static_cast<std::int16_t>(
-        static_cast<std::uint16_t>(sample[top - 1] | sample[top] << 8));
+    return static_cast<std::int16_t>(LoadLe16(sample + top - 1));
 }
 
 void Expand(const ExpansionTable& table, const std::uint8_t* stored, std::int16_t* linear,
