@@ -49,7 +49,7 @@ UnrollRingFileDlg::UnrollRingFileDlg(std::wstring sourcePath, std::wstring desti
       signerFactory_([] { return MakeKeyContainerSigner(); }) {}
 
 std::wstring UnrollRingFileDlg::SignaturePath() const {
-    return destinationPath_.substr(0, SignatureBaseLength) + SignatureFileSuffix;
+    return SignatureFilePath(destinationPath_.substr(0, SignatureBaseLength));
 }
 
 void UnrollRingFileDlg::Work() noexcept {
