@@ -6,6 +6,7 @@
 #include "app/BinaryFile.h"
 #include "app/Errors.h"
 #include "app/Unicode.h"
+#include "mp3/Mp3OutputPath.h"
 #include "recordings/FileEntry.h"
 
 #include <cerrno>
@@ -22,13 +23,11 @@ struct ListedFile {
 // FileException (Open) when the folder holds no such name.
 inline ListedFile ListFile(const std::string& utf8Path) {
     const std::wstring path = FromUtf8(utf8Path);
-    const auto slash = path.find_last_of(L'/');
     ListedFile listed;
-    if (slash == std::wstring::npos)
+    listed.directory = FolderPart(path);
+    if (listed.directory.empty())
         listed.directory = L".";
-    else
-        listed.directory = slash == 0 ? L"/" : path.substr(0, slash);
-    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    const std::wstring name = FileNamePart(path);
     FileFinder finder;
     while (finder.Next(listed.directory)) {
         if (finder.Entry().name == name) {
