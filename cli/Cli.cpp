@@ -2,8 +2,11 @@
 
 #include "app/Unicode.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <exception>
+#include <thread>
 #include <unistd.h>
 
 namespace rovik::cli {
@@ -17,6 +20,7 @@ std::vector<Command>& Registry() {
 
 constexpr int ProgressBarWidth = 30;
 constexpr int Permille = 1000;
+constexpr auto ProgressPollInterval = std::chrono::milliseconds(100);
 
 } // namespace
 
@@ -95,6 +99,29 @@ void InstallInterruptHandler() {
     action.sa_handler = [](int) { Interrupted.store(true); };
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
+}
+
+void RunWithProgress(const std::function<void()>& work, const std::function<void()>& cancel,
+                     const std::function<void()>& showProgress) {
+    std::exception_ptr failure;
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        ended.store(true);
+    });
+    while (!ended.load()) {
+        if (Interrupted.load())
+            cancel();
+        showProgress();
+        std::this_thread::sleep_for(ProgressPollInterval);
+    }
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 ProgressBar::ProgressBar(std::wstring label)

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -65,6 +66,13 @@ void PrintError(const std::wstring& text);
 // Set by Ctrl+C (SIGINT) once InstallInterruptHandler has run.
 extern std::atomic<bool> Interrupted;
 void InstallInterruptHandler();
+
+// Runs work on a worker thread until it returns, calling showProgress every
+// tenth of a second meanwhile and cancel while Ctrl+C has been pressed (work is
+// expected to stop soon after). An exception escaping work is rethrown here once
+// the worker has ended.
+void RunWithProgress(const std::function<void()>& work, const std::function<void()>& cancel,
+                     const std::function<void()>& showProgress);
 
 // A one-line progress bar on stderr, drawn only when stderr is a terminal.
 class ProgressBar {

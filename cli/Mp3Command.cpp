@@ -11,17 +11,11 @@
 #include "mp3/Mp3OutputPath.h"
 #include "recordings/WaveFileInfo.h"
 
-#include <atomic>
-#include <chrono>
-#include <exception>
 #include <string>
-#include <thread>
 
 namespace rovik::cli {
 
 namespace {
-
-constexpr auto PollInterval = std::chrono::milliseconds(100);
 
 std::string BitrateChoices(std::uint32_t sampleRate) {
     std::string text;
@@ -106,34 +100,13 @@ int RunMp3(Arguments& args) {
 
     InstallInterruptHandler();
     Mp3Conversion conversion(source, bitrate, outputPath);
-    std::exception_ptr failure;
     bool whole = false;
-    std::atomic<bool> ended{false};
-    std::thread worker([&] {
-        try {
-            whole = conversion.Run();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        ended.store(true);
-    });
-    {
+    try {
         ProgressBar bar(L"MP3");
-        while (!ended.load()) {
-            if (Interrupted.load()) {
-                conversion.Cancel();
-            }
-            bar.Update(conversion.SamplesDone(), source.sampleCount);
-            std::this_thread::sleep_for(PollInterval);
-        }
-    }
-    worker.join();
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const Exception& e) {
-            PrintError(e.Message());
-        }
+        RunWithProgress([&] { whole = conversion.Run(); }, [&] { conversion.Cancel(); },
+                        [&] { bar.Update(conversion.SamplesDone(), source.sampleCount); });
+    } catch (const Exception& e) {
+        PrintError(e.Message());
         PrintError(L"Частично записанный файл оставлен: " + outputPath);
         return ExitFailure;
     }

@@ -6,14 +6,9 @@
 
 #include "recordings/UnrollRingFileDlg.h"
 
-#include <chrono>
-#include <thread>
-
 namespace rovik::cli {
 
 namespace {
-
-constexpr auto PollPeriod = std::chrono::milliseconds(100);
 
 int RunUnroll(Arguments& args) {
     const bool sign = args.TakeFlag("--sign");
@@ -32,16 +27,10 @@ int RunUnroll(Arguments& args) {
     InstallInterruptHandler();
     UnrollRingFileDlg job(FromUtf8(names[0]), FromUtf8(names[1]), sign);
     ProgressBar bar(L"Разворачивание кольца");
-    std::thread worker([&job] { job.Work(); });
-    while (job.Result() == UnrollRingFileDlg::Outcome::NotRun) {
-        // Ctrl+C is the window's Cancel: the worker stops after its block and
-        // removes what it wrote.
-        if (Interrupted.load())
-            job.cancelRequested = true;
-        bar.Update(job.done.load(), job.total.load());
-        std::this_thread::sleep_for(PollPeriod);
-    }
-    worker.join();
+    // Ctrl+C is the window's Cancel: the worker stops after its block and
+    // removes what it wrote.
+    RunWithProgress([&job] { job.Work(); }, [&job] { job.cancelRequested = true; },
+                    [&] { bar.Update(job.done.load(), job.total.load()); });
     bar.Finish();
 
     switch (job.Result()) {
