@@ -19,13 +19,19 @@ desktop_size=1024x768
 
 die() { echo "wineenv: $*" >&2; exit 1; }
 
-base_env() {
-    export WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree,mshtml="
-    export LOCPATH="$cache/locale"
-    unset LC_ALL LC_CTYPE LC_MESSAGES LC_TIME LC_NUMERIC LC_COLLATE
-    export LANG=ru_RU.UTF-8
+# The settings every Wine program here runs with, as shell lines: the template's
+# set-up takes them directly, STATE_DIR/env carries them after the prefix and display.
+env_lines() {
+    cat <<ENV
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LOCPATH="$cache/locale"
+unset LC_ALL LC_CTYPE LC_MESSAGES LC_TIME LC_NUMERIC LC_COLLATE
+export LANG=ru_RU.UTF-8
+ENV
 }
+
+base_env() { eval "$(env_lines)"; }
 
 # Waits until the pid has gone, at most $2 tenths of a second.
 wait_gone() {
@@ -101,15 +107,11 @@ start() {
         display=":$(head -n1 "$state/display")"
     fi
 
-    cat > "$state/env" <<ENV
-export WINEPREFIX="$state/prefix"
-export DISPLAY="$display"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export LOCPATH="$cache/locale"
-unset LC_ALL LC_CTYPE LC_MESSAGES LC_TIME LC_NUMERIC LC_COLLATE
-export LANG=ru_RU.UTF-8
-ENV
+    {
+        echo "export WINEPREFIX=\"$state/prefix\""
+        echo "export DISPLAY=\"$display\""
+        env_lines
+    } > "$state/env"
     echo "$pids" > "$state/pids"
     start_server "$state"
     echo "wineenv: ready in $state (DISPLAY=$display)"
