@@ -84,9 +84,6 @@ int RunMp3(Arguments& args) {
     const std::uint32_t sampleRate = source.format.samplesPerSec;
     const std::uint32_t bitrate = ChosenBitrate(bitrateOption, sampleRate);
     const std::wstring outputPath = ChooseOutput(output, source.path);
-    if (outputPath == source.path) {
-        throw UsageError("OUT is the source itself");
-    }
     if (!force && Exists(outputPath)) {
         PrintError(outputPath + L"\nФайл уже существует.");
         PrintError(L"rovik mp3 --force перезаписывает его.");

@@ -32,12 +32,15 @@ run mp3 "$wav" --bitrate 64 --force
 [ "$(status)" = 0 ] || fail "--force: status $(status)"
 [ $(( $(stat -c %s "$mp3") % 576 )) = 0 ] || fail "not 64 kbit/s frames after --force"
 
-# The source itself under another spelling is refused even with --force.
+# The source itself, as written or under another spelling, is refused even with --force.
 cp "$wav" "$work/self.wav"
-run mp3 "$work/self.wav" -o "$work/./self.wav" --force
-[ "$(status)" = 1 ] || fail "output over the source: status $(status)"
-grep -q "Нельзя записать результат поверх исходного файла" "$work/err" || fail "no same-file text"
-cmp -s "$wav" "$work/self.wav" || fail "the source was written over"
+for same in "$work/self.wav" "$work/./self.wav"; do
+    run mp3 "$work/self.wav" -o "$same" --force
+    [ "$(status)" = 1 ] || fail "output over the source ($same): status $(status)"
+    grep -q "Нельзя записать результат поверх исходного файла" "$work/err" ||
+        fail "no same-file text ($same)"
+    cmp -s "$wav" "$work/self.wav" || fail "the source was written over ($same)"
+done
 
 # -o: a path as given; a name without extension gets .mp3, relative to the current folder.
 run mp3 "$wav" -o "$work/elsewhere/итог"
