@@ -6,17 +6,12 @@
 #include "app/Unicode.h"
 #include "watermark/WatermarkDetector.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 namespace rovik::cli {
 
 namespace {
-
-constexpr auto PollInterval = std::chrono::milliseconds(100);
 
 std::string JsonRow(const ReportRow& row) {
     std::string out = "{\"begin\": " + std::to_string(row.begin) +
@@ -45,18 +40,9 @@ int RunCheck(Arguments& args) {
     InstallInterruptHandler();
     {
         ProgressBar bar(L"Проверка");
-        std::atomic<bool> ended{false};
-        std::thread worker([&detector, &ended] {
-            detector.ScanWatermarks();
-            ended.store(true);
-        });
-        while (!ended.load()) {
-            bar.Update(detector.Position(), input.dataSize);
-            if (Interrupted.load())
-                detector.Stop();
-            std::this_thread::sleep_for(PollInterval);
-        }
-        worker.join();
+        RunWithProgress([&detector] { detector.ScanWatermarks(); },
+                        [&detector] { detector.Stop(); },
+                        [&] { bar.Update(detector.Position(), input.dataSize); });
     }
     if (Interrupted.load()) {
         PrintError(L"rovik check: interrupted");
