@@ -147,7 +147,6 @@ private:
     int position_ = 0;
     int line_ = 1;
     int page_ = 10;
-    bool dragging_ = false;
 };
 
 class CountdownLabel : public DoubleBufferedCtrl {
