@@ -20,6 +20,8 @@
 //   listview W ID | listview-any W (rows: "S" or "-", then the cells, tab-separated)
 //   devicechange | power W EVENT | write-line PATH TEXT | hold-mutex NAME MS
 
+#include "app/Unicode.h"
+
 #include <windows.h>
 
 #include <commctrl.h>
@@ -32,6 +34,8 @@
 
 namespace {
 
+using rovik::ToUtf8;
+
 constexpr int MessageBoxTextId = 0xFFFF;
 constexpr DWORD PollPeriod = 20;
 constexpr DWORD DefaultTimeout = 5000;
@@ -43,18 +47,6 @@ std::wstring answer;
 void Say(const std::wstring& line) {
     answer += line;
     answer += L"\n";
-}
-
-std::string ToUtf8(const std::wstring& text) {
-    if (text.empty()) {
-        return {};
-    }
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr,
-                                   0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size,
-                        nullptr, nullptr);
-    return out;
 }
 
 void WriteAnswer() {
