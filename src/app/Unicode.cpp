@@ -9,15 +9,18 @@ namespace {
 constexpr char32_t ReplacementCharacter = 0xFFFD;
 constexpr char32_t MaxCodePoint = 0x10FFFF;
 
-[[maybe_unused]] bool IsHighSurrogate(char32_t c) {
+bool IsHighSurrogate(char32_t c) {
     return c >= 0xD800 && c <= 0xDBFF;
 }
-[[maybe_unused]] bool IsLowSurrogate(char32_t c) {
+bool IsLowSurrogate(char32_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
+}
+bool IsSurrogate(char32_t c) {
+    return IsHighSurrogate(c) || IsLowSurrogate(c);
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
-    if (c > MaxCodePoint || (c >= 0xD800 && c <= 0xDFFF))
+    if (c > MaxCodePoint || IsSurrogate(c))
         c = ReplacementCharacter;
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -101,8 +104,7 @@ std::wstring FromUtf8(std::string_view text) {
                 break;
             c = (c << 6) | (next & 0x3F);
         }
-        if (j <= static_cast<size_t>(extra) || c < minimum || c > MaxCodePoint ||
-            (c >= 0xD800 && c <= 0xDFFF)) {
+        if (j <= static_cast<size_t>(extra) || c < minimum || c > MaxCodePoint || IsSurrogate(c)) {
             AppendWide(out, ReplacementCharacter);
             i += j;
             continue;
