@@ -3,9 +3,9 @@
 //
 //   bench_link PORT [COUNT]
 
-#include "app/Errors.h"
-#include "app/Unicode.h"
-#include "link/RecorderLink.h"
+#include "base/Errors.h"
+#include "base/Unicode.h"
+#include "device/RecorderLink.h"
 
 #include <algorithm>
 #include <chrono>

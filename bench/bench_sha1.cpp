@@ -3,9 +3,9 @@
 //
 //   bench_sha1 FILE
 
-#include "app/BinaryFile.h"
-#include "app/Errors.h"
-#include "app/Unicode.h"
+#include "base/BinaryFile.h"
+#include "base/Errors.h"
+#include "base/Unicode.h"
 #include "crypto/CryptService.h"
 
 #include <chrono>

@@ -2,11 +2,11 @@
 //   bench_unroll make RING MEGABYTES   writes a ring recording of that size
 //   bench_unroll run RING OUT [--sign] unrolls it and prints the seconds taken
 
-#include "app/BinaryFile.h"
-#include "app/Errors.h"
-#include "app/Unicode.h"
+#include "base/BinaryFile.h"
+#include "base/Errors.h"
+#include "base/Unicode.h"
 #include "recordings/RecordingFormat.h"
-#include "recordings/UnrollRingFileDlg.h"
+#include "recordings/RingUnrollJob.h"
 
 #include <algorithm>
 #include <chrono>
@@ -71,12 +71,12 @@ int Make(const std::string& path, std::uint32_t megabytes) {
 }
 
 int Run(const std::string& ring, const std::string& out, bool sign) {
-    UnrollRingFileDlg job(FromUtf8(ring), FromUtf8(out), sign);
+    RingUnrollJob job(FromUtf8(ring), FromUtf8(out), sign);
     job.SetSignerFactory([] { return std::make_unique<NullSigner>(); });
     const auto start = std::chrono::steady_clock::now();
     job.Work();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (job.Result() != UnrollRingFileDlg::Outcome::Succeeded) {
+    if (job.Result() != RingUnrollJob::Outcome::Succeeded) {
         std::fprintf(stderr, "bench_unroll: %s\n", ToUtf8(job.errorText).c_str());
         return 1;
     }

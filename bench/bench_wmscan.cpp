@@ -3,8 +3,8 @@
 //
 //   bench_wmscan FILE [RUNS]
 
-#include "app/Errors.h"
-#include "app/Unicode.h"
+#include "base/Errors.h"
+#include "base/Unicode.h"
 #include "watermark/WatermarkDetector.h"
 
 #include <chrono>

@@ -2,8 +2,8 @@
 
 #include "Cli.h"
 
-#include "app/Errors.h"
-#include "app/Unicode.h"
+#include "base/Errors.h"
+#include "base/Unicode.h"
 #include "watermark/WatermarkDetector.h"
 
 #include <cstdio>

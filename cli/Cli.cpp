@@ -1,6 +1,6 @@
 #include "Cli.h"
 
-#include "app/Unicode.h"
+#include "base/Unicode.h"
 
 #include <chrono>
 #include <csignal>

@@ -3,13 +3,13 @@
 
 #include "Cli.h"
 
-#include "app/Errors.h"
-#include "app/TextFormat.h"
-#include "app/Unicode.h"
-#include "config/Pin.h"
-#include "config/RecordingSettings.h"
-#include "config/TimerRecord.h"
-#include "link/RecorderLink.h"
+#include "base/Errors.h"
+#include "base/TextFormat.h"
+#include "base/Unicode.h"
+#include "device/Pin.h"
+#include "device/RecorderLink.h"
+#include "device/RecordingSettings.h"
+#include "device/TimerRecord.h"
 
 #include <cstdio>
 #include <string>

@@ -3,7 +3,7 @@
 #include "Cli.h"
 #include "RecordingFiles.h"
 
-#include "app/TextFormat.h"
+#include "base/TextFormat.h"
 #include "recordings/FileEntry.h"
 
 #include <string>

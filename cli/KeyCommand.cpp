@@ -5,9 +5,9 @@
 
 #include "Cli.h"
 
-#include "app/BinaryFile.h"
-#include "app/Errors.h"
-#include "app/Unicode.h"
+#include "base/BinaryFile.h"
+#include "base/Errors.h"
+#include "base/Unicode.h"
 #include "crypto/CryptService.h"
 
 #include <cerrno>

@@ -2,9 +2,9 @@
 
 #include "Cli.h"
 
-#include "app/Errors.h"
-#include "app/Unicode.h"
-#include "app/Version.h"
+#include "base/Errors.h"
+#include "base/Unicode.h"
+#include "base/Version.h"
 
 #include <clocale>
 #include <cstdio>

@@ -3,9 +3,9 @@
 // What the recording commands (info, unroll, repair) share: a file named on the
 // command line as the file manager lists it.
 
-#include "app/BinaryFile.h"
-#include "app/Errors.h"
-#include "app/Unicode.h"
+#include "base/BinaryFile.h"
+#include "base/Errors.h"
+#include "base/Unicode.h"
 #include "mp3/Mp3OutputPath.h"
 #include "recordings/FileEntry.h"
 

@@ -4,7 +4,7 @@
 #include "Cli.h"
 #include "RecordingFiles.h"
 
-#include "recordings/UnrollRingFileDlg.h"
+#include "recordings/RingUnrollJob.h"
 
 namespace rovik::cli {
 
@@ -25,7 +25,7 @@ int RunUnroll(Arguments& args) {
     }
 
     InstallInterruptHandler();
-    UnrollRingFileDlg job(FromUtf8(names[0]), FromUtf8(names[1]), sign);
+    RingUnrollJob job(FromUtf8(names[0]), FromUtf8(names[1]), sign);
     ProgressBar bar(L"Разворачивание кольца");
     // Ctrl+C is the window's Cancel: the worker stops after its block and
     // removes what it wrote.
@@ -34,12 +34,12 @@ int RunUnroll(Arguments& args) {
     bar.Finish();
 
     switch (job.Result()) {
-    case UnrollRingFileDlg::Outcome::Succeeded:
+    case RingUnrollJob::Outcome::Succeeded:
         PrintLine(L"Кольцо развёрнуто в файл " + job.DestinationPath());
         if (sign)
             PrintLine(L"Цифровая подпись записана в файл " + job.SignaturePath());
         return ExitSuccess;
-    case UnrollRingFileDlg::Outcome::Cancelled:
+    case RingUnrollJob::Outcome::Cancelled:
         PrintError(L"Прервано.");
         return ExitFailure;
     default:

@@ -1,7 +1,7 @@
 #include "crypto/CryptService.h"
 
-#include "app/BinaryFile.h"
-#include "app/Errors.h"
+#include "base/BinaryFile.h"
+#include "base/Errors.h"
 
 #include <cstring>
 #include <utility>

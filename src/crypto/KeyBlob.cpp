@@ -1,7 +1,7 @@
 #include "crypto/KeyBlob.h"
 
-#include "app/ByteOrder.h"
-#include "app/Errors.h"
+#include "base/ByteOrder.h"
+#include "base/Errors.h"
 
 #include <cstring>
 #include <cwchar>

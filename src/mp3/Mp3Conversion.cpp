@@ -1,6 +1,6 @@
 #include "mp3/Mp3Conversion.h"
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "recordings/PlatformFiles.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // source file, and the encoding run that a worker thread executes while the
 // window thread watches the percentage and may ask it to stop.
 
-#include "app/BinaryFile.h"
+#include "base/BinaryFile.h"
 #include "mp3/Mp3Encoder.h"
 #include "recordings/WaveFileInfo.h"
 

@@ -1,6 +1,6 @@
 #include "mp3/Mp3OutputPath.h"
 
-#include "app/BinaryFile.h"
+#include "base/BinaryFile.h"
 
 namespace rovik {
 

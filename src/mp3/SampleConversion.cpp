@@ -1,6 +1,6 @@
 #include "mp3/SampleConversion.h"
 
-#include "app/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "recordings/FileEntry.h"
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 
 #include <cwctype>
 

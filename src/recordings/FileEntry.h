@@ -3,8 +3,8 @@
 // What the file manager knows about one listed file: the folder listing's data,
 // completed by the tolerant reader of recordings, and the texts of its columns.
 
-#include "app/BinaryFile.h"
-#include "app/TextFormat.h"
+#include "base/BinaryFile.h"
+#include "base/TextFormat.h"
 #include "recordings/PlatformFiles.h"
 #include "recordings/RecordingFormat.h"
 

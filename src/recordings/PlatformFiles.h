@@ -3,7 +3,7 @@
 // The few file-system services the recordings need beyond BinaryFile, with a
 // Win32 and a POSIX implementation.
 
-#include "app/TextFormat.h"
+#include "base/TextFormat.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "recordings/RecordingFormat.h"
 
-#include "app/BinaryFile.h"
+#include "base/BinaryFile.h"
 
 namespace rovik {
 

@@ -4,7 +4,7 @@
 // metadata chunk, and ring recordings with their fixed 80-byte header.
 // All numbers in these files are little-endian.
 
-#include "app/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "recordings/Repair.h"
 
-#include "app/BinaryFile.h"
+#include "base/BinaryFile.h"
 
 #include <limits>
 

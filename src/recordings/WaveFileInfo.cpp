@@ -1,7 +1,7 @@
 #include "recordings/WaveFileInfo.h"
 
-#include "app/BinaryFile.h"
-#include "app/Errors.h"
+#include "base/BinaryFile.h"
+#include "base/Errors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "ui/Dialog.h"
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "ui/Messages.h"
 
 #include <cstdarg>
@@ -86,7 +86,7 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND window, UINT message, WPARAM wParam, LP
         handled = self->Dispatch(message, wParam, lParam);
     } catch (const Exception& e) {
         // A handler's failure is the user's to read; the dialog stays open.
-        e.Show();
+        Show(e);
         handled = TRUE;
     }
     if (message == WM_NCDESTROY) {

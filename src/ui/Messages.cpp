@@ -1,6 +1,6 @@
 #include "ui/Messages.h"
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 
 #include <cstdarg>
 #include <vector>
@@ -50,9 +50,8 @@ void ShowDoneWithPath(const std::wstring& text, const std::wstring& path) {
     MessageBoxFormat(MB_OK | MB_ICONINFORMATION, L"%ls %ls", text.c_str(), path.c_str());
 }
 
-void Exception::Show() const {
-    std::wstring text;
-    Describe(text);
+void Show(const Exception& e) {
+    const std::wstring text = e.Message();
     AppMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "base/Errors.h"
+
 namespace rovik {
 
 // The program's title: the exe's file name without directory and extension.
@@ -22,5 +24,8 @@ int MessageBoxFormat(UINT type, const wchar_t* format, ...);
 
 // Shows "<text> <path>" as a completion message.
 void ShowDoneWithPath(const std::wstring& text, const std::wstring& path);
+
+// Shows the exception's message in a warning box owned by the active window.
+void Show(const Exception& e);
 
 } // namespace rovik

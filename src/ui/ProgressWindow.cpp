@@ -1,6 +1,6 @@
 #include "ui/ProgressWindow.h"
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "ui/Messages.h"
 
 #include <commctrl.h>

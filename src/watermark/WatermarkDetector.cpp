@@ -1,7 +1,7 @@
 #include "watermark/WatermarkDetector.h"
 
-#include "app/ByteOrder.h"
-#include "app/Errors.h"
+#include "base/ByteOrder.h"
+#include "base/Errors.h"
 #include "recordings/RecordingFormat.h"
 
 #include <bit>

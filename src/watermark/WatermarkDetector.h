@@ -8,8 +8,8 @@
 // file cannot be checked), run ScanWatermarks on a worker thread, poll Position
 // meanwhile, and build the report once the worker has ended.
 
-#include "app/BinaryFile.h"
-#include "app/TextFormat.h"
+#include "base/BinaryFile.h"
+#include "base/TextFormat.h"
 #include "watermark/WatermarkScheme.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "watermark/WatermarkDetector.h"
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 
 namespace rovik {
 

@@ -1,8 +1,8 @@
 #include "crypto/CryptService.h"
-#include "app/BinaryFile.h"
-#include "app/ByteOrder.h"
-#include "app/Errors.h"
-#include "app/Unicode.h"
+#include "base/BinaryFile.h"
+#include "base/ByteOrder.h"
+#include "base/Errors.h"
+#include "base/Unicode.h"
 #include "crypto/KeyBlob.h"
 
 #include "support/TempDir.h"

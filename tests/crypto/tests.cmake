@@ -2,7 +2,7 @@
 # of the Windows tree runs the service under Wine next to the native rovik.
 if(WIN32)
     add_executable(crypto_tool ${CMAKE_CURRENT_LIST_DIR}/tool/CryptoTool.cpp)
-    target_link_libraries(crypto_tool PRIVATE rovikcore)
+    target_link_libraries(crypto_tool PRIVATE rovik_core)
     target_link_options(crypto_tool PRIVATE -municode -mconsole)
     add_dependencies(${ROVIK_TEST_TARGET} crypto_tool)
 

@@ -375,7 +375,7 @@ scenario_about() {
     must click "$E2E_MAIN" 3
     expect_window "О программе"
     local version
-    version=$(sed -n 's/^#define ROVIK_VERSION_TEXT "\(.*\)"/\1/p' "$E2E_WIN/generated/app/Version.h")
+    version=$(sed -n 's/^#define ROVIK_VERSION_TEXT "\(.*\)"/\1/p' "$E2E_WIN/generated/base/Version.h")
     local a=${version%%.*} rest=${version#*.}
     local b=${rest%%.*} c=${rest#*.}
     expect_text "О программе" 1162 "Версия $a.$b, сборка $c"

@@ -3,7 +3,7 @@
 if(WIN32)
     add_executable(guidriver ${CMAKE_CURRENT_LIST_DIR}/guidriver/GuiDriver.cpp)
     target_link_options(guidriver PRIVATE -municode -mconsole)
-    target_link_libraries(guidriver PRIVATE rovikcore comctl32 user32)
+    target_link_libraries(guidriver PRIVATE rovik_base comctl32 user32)
 endif()
 
 if(WIN32)

@@ -3,7 +3,7 @@
 // The fuzz input as a file in a private temporary folder, for the recording
 // readers that work on files.
 
-#include "app/Unicode.h"
+#include "base/Unicode.h"
 
 #include <cstdint>
 #include <cstdio>

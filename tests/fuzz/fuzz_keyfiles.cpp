@@ -1,7 +1,7 @@
 // Key files from outside: any bytes as a public key file for a signature check
 // and as a private key file to import must end in a verdict or a refusal.
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "crypto/CryptService.h"
 
 #include <cstdint>

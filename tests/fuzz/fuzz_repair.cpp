@@ -3,7 +3,7 @@
 // size field.
 
 #include "RecordingFuzzFile.h"
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "recordings/Repair.h"
 
 #include <algorithm>

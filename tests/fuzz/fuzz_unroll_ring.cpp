@@ -5,7 +5,7 @@
 
 #include "RecordingFuzzFile.h"
 #include "recordings/RecordingFormat.h"
-#include "recordings/UnrollRingFileDlg.h"
+#include "recordings/RingUnrollJob.h"
 
 #include <memory>
 
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool cancel = (mode & 2) != 0;
 
     std::string fed;
-    UnrollRingFileDlg job(source, destination, sign);
+    RingUnrollJob job(source, destination, sign);
     job.SetSignerFactory([&fed] { return std::make_unique<CountingSigner>(fed); });
     job.cancelRequested = cancel;
     job.Work();
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input(reinterpret_cast<const char*>(data), size);
     fuzz::Check(fuzz::ReadBack(source) == input);
     switch (job.Result()) {
-    case UnrollRingFileDlg::Outcome::Succeeded: {
+    case RingUnrollJob::Outcome::Succeeded: {
         const std::string out = fuzz::ReadBack(destination);
         const std::uint32_t field = LoadLe32(data + RingMetadataIdOffset) == MetadataChunkId
                                         ? RingStartFieldOffset
@@ -60,12 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Check(job.done.load() == out.size() - RingHeaderSize);
         break;
     }
-    case UnrollRingFileDlg::Outcome::Cancelled:
-    case UnrollRingFileDlg::Outcome::Failed:
+    case RingUnrollJob::Outcome::Cancelled:
+    case RingUnrollJob::Outcome::Failed:
         fuzz::Check(!fuzz::Exists(destination));
         fuzz::Check(!fuzz::Exists(job.SignaturePath()));
         break;
-    case UnrollRingFileDlg::Outcome::NotRun:
+    case RingUnrollJob::Outcome::NotRun:
         fuzz::Check(false);
     }
     fuzz::RemoveIfPresent(destination);

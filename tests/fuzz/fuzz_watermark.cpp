@@ -2,7 +2,7 @@
 // report must never crash, and the report rows must stay in order.
 
 #include "RecordingFuzzFile.h"
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "watermark/WatermarkDetector.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

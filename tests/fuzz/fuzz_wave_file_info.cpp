@@ -1,7 +1,7 @@
 // The strict reader on any bytes: a WaveFileInfo that holds together, or an Exception.
 
 #include "RecordingFuzzFile.h"
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "recordings/WaveFileInfo.h"
 
 using namespace rovik;

@@ -1,6 +1,6 @@
 #include "mp3/Mp3Conversion.h"
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "mp3/Mp3TestSupport.h"
 #include "mp3/SampleConversion.h"
 #include "support/TempDir.h"

@@ -1,7 +1,7 @@
 #include "mp3/Mp3Encoder.h"
 #include "mp3/Mp3Bitrates.h"
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "mp3/Mp3TestSupport.h"
 
 #include <gtest/gtest.h>

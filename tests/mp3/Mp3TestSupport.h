@@ -3,7 +3,7 @@
 // Helpers of the MP3 tests: recordings written on the fly, the library for the
 // encoder, and a reader of MP3 frame headers.
 
-#include "app/BinaryFile.h"
+#include "base/BinaryFile.h"
 #include "recordings/RecordingFormat.h"
 
 #include <cmath>

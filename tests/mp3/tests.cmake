@@ -28,7 +28,7 @@ if(WIN32)
 
     # The same MP3 bytes from the Windows build under Wine and from rovik.
     add_executable(mp3encode ${CMAKE_CURRENT_LIST_DIR}/tool/Mp3Encode.cpp)
-    target_link_libraries(mp3encode PRIVATE rovikcore)
+    target_link_libraries(mp3encode PRIVATE rovik_core)
     target_link_options(mp3encode PRIVATE -municode -mconsole)
     set_target_properties(mp3encode PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ROVIK_LAME_DIR})
     add_dependencies(mp3encode lame_enc_dll)

@@ -1,7 +1,7 @@
 #include "recordings/WaveFileInfo.h"
 
 #include "RecordingFixture.h"
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "support/TempDir.h"
 
-#include "app/BinaryFile.h"
-#include "app/Unicode.h"
+#include "base/BinaryFile.h"
+#include "base/Unicode.h"
 
 #include <filesystem>
 #include <random>

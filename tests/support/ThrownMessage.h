@@ -3,7 +3,7 @@
 // The message of the rovik::Exception an action throws, or "(no exception)" when
 // it throws none: lets a test compare the user's text in one EXPECT_EQ.
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 
 #include <functional>
 #include <string>

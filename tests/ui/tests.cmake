@@ -3,10 +3,9 @@
 # and a reader.
 if(WIN32)
     target_sources(${ROVIK_TEST_TARGET} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/win32/TestDialogs.rc)
-    target_include_directories(${ROVIK_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/res)
 
     add_executable(profile_probe ${CMAKE_CURRENT_LIST_DIR}/win32/probe/ProfileProbe.cpp)
-    target_link_libraries(profile_probe PRIVATE rovikcore)
+    target_link_libraries(profile_probe PRIVATE rovik_ui)
     target_link_options(profile_probe PRIVATE -municode -mconsole)
     add_test(NAME win_ui_profile_survives_server_restart
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/profile-persist.sh ${ROVIK_WINE_STATE}

@@ -1,7 +1,7 @@
 #include "watermark/WatermarkDetector.h"
 
 #include "WatermarkEmbedder.h"
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

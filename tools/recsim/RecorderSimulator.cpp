@@ -7,8 +7,8 @@
 // the time its first byte arrived. An optional second pty (--control) takes text
 // commands that change the state, set faults and return the log; see README.md.
 
-#include "app/ByteOrder.h"
-#include "app/TextFormat.h"
+#include "base/ByteOrder.h"
+#include "base/TextFormat.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,8 @@
 
 #include "WatermarkEmbedder.h"
 
-#include "app/Errors.h"
-#include "app/Unicode.h"
+#include "base/Errors.h"
+#include "base/Unicode.h"
 
 #include <cstdio>
 #include <cstdlib>

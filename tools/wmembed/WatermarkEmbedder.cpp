@@ -1,8 +1,8 @@
 #include "WatermarkEmbedder.h"
 
-#include "app/BinaryFile.h"
-#include "app/ByteOrder.h"
-#include "app/Errors.h"
+#include "base/BinaryFile.h"
+#include "base/ByteOrder.h"
+#include "base/Errors.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 // least significant bit of every sample scrambled. It can also spoil them the
 // ways an edit would, so that tests and demos know what the detector must find.
 
-#include "app/TextFormat.h"
+#include "base/TextFormat.h"
 #include "watermark/WatermarkScheme.h"
 
 #include <cstdint>

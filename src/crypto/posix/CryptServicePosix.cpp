@@ -7,8 +7,8 @@
 
 #include "crypto/CryptService.h"
 
-#include "app/Errors.h"
-#include "app/Unicode.h"
+#include "base/Errors.h"
+#include "base/Unicode.h"
 #include "crypto/KeyBlob.h"
 
 #include <openssl/bio.h>

@@ -8,7 +8,7 @@
 
 #include "crypto/CryptService.h"
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "crypto/KeyBlob.h"
 
 #include <windows.h>

@@ -4,7 +4,7 @@
 
 #include "mp3/Mp3Encoder.h"
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 
 #include <lame/lame.h>
 

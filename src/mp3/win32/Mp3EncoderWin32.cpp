@@ -2,7 +2,7 @@
 
 #include "mp3/Mp3Encoder.h"
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 
 #include <windows.h>
 

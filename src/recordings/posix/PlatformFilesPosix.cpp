@@ -1,6 +1,6 @@
 #include "recordings/PlatformFiles.h"
 
-#include "app/Unicode.h"
+#include "base/Unicode.h"
 
 #include <ctime>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // Where and how the OpenSSL side keeps the user's key pair.
 
-#include "app/Errors.h"
-#include "app/Unicode.h"
+#include "base/Errors.h"
+#include "base/Unicode.h"
 #include "crypto/CryptService.h"
 
 #include "support/TempDir.h"

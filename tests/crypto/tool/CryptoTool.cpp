@@ -12,9 +12,9 @@
 // A password file holds one line of UTF-8; its line end is not part of the password.
 // Failures print their message to stderr in UTF-8 and end with status 2.
 
-#include "app/BinaryFile.h"
-#include "app/Errors.h"
-#include "app/Unicode.h"
+#include "base/BinaryFile.h"
+#include "base/Errors.h"
+#include "base/Unicode.h"
 #include "crypto/CryptService.h"
 
 #include <chrono>

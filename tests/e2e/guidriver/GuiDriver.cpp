@@ -20,7 +20,7 @@
 //   listview W ID | listview-any W (rows: "S" or "-", then the cells, tab-separated)
 //   devicechange | power W EVENT | write-line PATH TEXT | hold-mutex NAME MS
 
-#include "app/Unicode.h"
+#include "base/Unicode.h"
 
 #include <windows.h>
 

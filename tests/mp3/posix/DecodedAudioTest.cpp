@@ -1,7 +1,7 @@
 // The conversion checked against other implementations: sox's G.711 decoding,
 // and the MP3 files decoded again with mpg123 and compared with the source.
 
-#include "app/Unicode.h"
+#include "base/Unicode.h"
 #include "mp3/Mp3Conversion.h"
 #include "mp3/Mp3TestSupport.h"
 #include "mp3/SampleConversion.h"

@@ -2,7 +2,7 @@
 // encoder binding (lame_enc.dll next to this program), for comparing its bytes
 // with rovik's.
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "mp3/Mp3Conversion.h"
 
 #include <cstdio>

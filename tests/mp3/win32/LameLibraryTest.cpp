@@ -1,7 +1,7 @@
 // The encoder binding's failures with lame_enc.dll missing, too old, incomplete
 // or refusing the stream: the right text, and nothing of the library left behind.
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "mp3/Mp3Encoder.h"
 #include "mp3/Mp3TestSupport.h"
 

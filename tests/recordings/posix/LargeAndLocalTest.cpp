@@ -3,12 +3,12 @@
 
 #include "recordings/FileEntry.h"
 #include "recordings/Repair.h"
-#include "recordings/UnrollRingFileDlg.h"
+#include "recordings/RingUnrollJob.h"
 #include "recordings/WaveFileInfo.h"
 
 #include "RecordingFixture.h"
-#include "app/BinaryFile.h"
-#include "app/Unicode.h"
+#include "base/BinaryFile.h"
+#include "base/Unicode.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +62,7 @@ TEST(LargeFiles, SizesBeyondFourGigabytesAreNeverTakenModulo) {
     recipe.ringStart = 580;
     recipe.frames = 500;
     const auto ring = SparseRecording(dir, L"big.rng", recipe);
-    UnrollRingFileDlg job(ring, dir.File(L"out.wav"), false);
+    RingUnrollJob job(ring, dir.File(L"out.wav"), false);
     job.Work();
     EXPECT_EQ(job.errorText, CorruptRingSourceText);
 }

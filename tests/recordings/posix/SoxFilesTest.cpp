@@ -4,8 +4,8 @@
 #include "recordings/FileEntry.h"
 #include "recordings/WaveFileInfo.h"
 
-#include "app/Errors.h"
-#include "app/Unicode.h"
+#include "base/Errors.h"
+#include "base/Unicode.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "recordings/UnrollRingFileDlg.h"
+#include "recordings/RingUnrollJob.h"
 
 #include "RecordingFixture.h"
 #include "support/TempDir.h"
@@ -17,9 +17,9 @@ TEST(UnrollRingFile, WriteErrorReportsTheDestination) {
     recipe.frames = 500;
     const std::string source = fixture::BuildRecording(recipe);
     const auto sourcePath = dir.WriteFile(L"ring.rng", source);
-    UnrollRingFileDlg job(sourcePath, L"/dev/full", false);
+    RingUnrollJob job(sourcePath, L"/dev/full", false);
     job.Work();
-    EXPECT_EQ(job.Result(), UnrollRingFileDlg::Outcome::Failed);
+    EXPECT_EQ(job.Result(), RingUnrollJob::Outcome::Failed);
     EXPECT_NE(job.errorText.find(L"/dev/full"), std::wstring::npos);
     EXPECT_EQ(test::TempDir::ReadAll(sourcePath), source);
 }

@@ -2,7 +2,7 @@
 // pressed, and Exception::Show's warning box.
 
 #include "ui/Messages.h"
-#include "app/Errors.h"
+#include "base/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ TEST(Messages, DoneWithPathJoinsTextAndPathWithASpace) {
 
 TEST(Messages, ShowPutsTheWholeDescriptionInTheBox) {
     BoxAnswer answer(IDOK);
-    FileException(FileOperation::Open, L"C:\\нет.wav", 0).Show();
+    Show(FileException(FileOperation::Open, L"C:\\нет.wav", 0));
     answer.Join();
     EXPECT_EQ(answer.text, L"Ошибка открытия файла \"C:\\нет.wav\"");
 }

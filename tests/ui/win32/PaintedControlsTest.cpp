@@ -1,7 +1,7 @@
 // The painted controls on real windows: the slider's input and notifications,
 // the countdown, the text controls' text, and what the meters and bars paint.
 
-#include "config/win32/PaintedControls.h"
+#include "ui/controls/PaintedControls.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // ended, and every variant ends its window as it should.
 
 #include "ui/ProgressWindow.h"
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "ui/Messages.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,101 @@
+#pragma once
+
+// The one file object of the program and the folder lister. Every failure of
+// the platform call behind an operation becomes a FileException naming the file
+// and the operation; callers never test return codes. No buffering of its own.
+
+#include "base/TextFormat.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace rovik {
+
+// The three ways a file is opened.
+enum class FileAccess {
+    ReadExisting,     // read an existing file
+    CreateAlways,     // create a new file or replace an existing one
+    ReadWriteExisting // change an existing file in place
+};
+
+enum class SeekMethod { Begin, Current, End };
+
+// The platform handle as a number; -1 when nothing is open on every platform.
+using NativeFileHandle = std::intptr_t;
+constexpr NativeFileHandle InvalidFileHandle = -1;
+
+class BinaryFile {
+public:
+    BinaryFile(const std::wstring& path, FileAccess access);
+    ~BinaryFile();
+    BinaryFile(const BinaryFile&) = delete;
+    BinaryFile& operator=(const BinaryFile&) = delete;
+
+    // Bytes actually read (0 at the end of the file).
+    std::uint32_t Read(void* buffer, std::uint32_t count);
+    // Exactly count bytes, or FileException (Read).
+    void ReadExact(void* buffer, std::uint32_t count);
+    std::uint32_t Write(const void* buffer, std::uint32_t count);
+    void WriteExact(const void* buffer, std::uint32_t count);
+
+    void Seek(std::int32_t distance, SeekMethod method);
+    std::int64_t Seek64(std::int64_t distance, SeekMethod method);
+    std::uint32_t Tell();
+    std::int64_t Tell64();
+    // The low 32 bits of the size; throws when they are all ones.
+    std::uint32_t Size();
+    std::int64_t Size64();
+
+    // Closes the handle now; never throws.
+    void Close();
+
+    const std::wstring& Name() const { return name_; }
+    bool IsOpen() const { return handle_ != InvalidFileHandle; }
+
+private:
+    std::wstring name_;
+    NativeFileHandle handle_ = InvalidFileHandle;
+};
+
+// Attribute bits of a found entry, as the platform numbers them.
+constexpr std::uint32_t FileAttributeReadOnly = 0x01;
+constexpr std::uint32_t FileAttributeHidden = 0x02;
+constexpr std::uint32_t FileAttributeDirectory = 0x10;
+constexpr std::uint32_t FileAttributeNormal = 0x80;
+
+struct FoundEntry {
+    std::uint32_t attributes = 0;
+    FileTime creationTime = 0; // UTC
+    FileTime lastAccessTime = 0;
+    FileTime lastWriteTime = 0;
+    std::uint64_t size = 0;
+    std::wstring name;
+
+    bool IsDirectory() const { return (attributes & FileAttributeDirectory) != 0; }
+};
+
+// Lists a directory: the first Next starts the search with the directory and the
+// pattern, later calls ignore them. Never throws; an unlistable folder yields nothing.
+class FileFinder {
+public:
+    FileFinder();
+    ~FileFinder();
+    FileFinder(const FileFinder&) = delete;
+    FileFinder& operator=(const FileFinder&) = delete;
+
+    bool Next(const std::wstring& directory, const std::wstring& pattern = L"*");
+    // A directory named "." or "..".
+    bool IsDotEntry() const;
+    const FoundEntry& Entry() const { return entry_; }
+
+private:
+    struct Search;
+    std::unique_ptr<Search> search_;
+    FoundEntry entry_;
+};
+
+// Joins a folder and a name with the platform's separator.
+std::wstring CombinePath(const std::wstring& folder, const std::wstring& name);
+
+} // namespace rovik

@@ -1,0 +1,93 @@
+#include "base/Errors.h"
+
+#include <cstdarg>
+#include <cwchar>
+#include <vector>
+
+namespace rovik {
+
+namespace {
+
+constexpr const wchar_t* CryptText = L"Ошибка при обращении к функциям поставщика услуг шифрования";
+constexpr const wchar_t* DeviceText = L"Ошибка при обращении к устройству";
+constexpr const wchar_t* UnknownCodeText = L"Неизвестная ошибка. Системный код ошибки";
+// Codes below this are shown in decimal, others in hexadecimal.
+constexpr SystemErrorCode DecimalCodeLimit = 0x10000;
+// Formatting never grows a message past this many characters.
+constexpr size_t MaxFormattedLength = 1 << 20;
+
+} // namespace
+
+std::wstring FormatTextV(const wchar_t* format, va_list args) {
+    std::vector<wchar_t> buffer(256);
+    for (;;) {
+        va_list copy;
+        va_copy(copy, args);
+        const int written = std::vswprintf(buffer.data(), buffer.size(), format, copy);
+        va_end(copy);
+        if (written >= 0 && static_cast<size_t>(written) < buffer.size())
+            return std::wstring(buffer.data(), static_cast<size_t>(written));
+        if (buffer.size() >= MaxFormattedLength)
+            return std::wstring(buffer.data());
+        buffer.assign(buffer.size() * 4, L'\0');
+    }
+}
+
+std::wstring FormatText(const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::wstring text = FormatTextV(format, args);
+    va_end(args);
+    return text;
+}
+
+FormattedException::FormattedException(const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    message_ = FormatTextV(format, args);
+    va_end(args);
+}
+
+void ErrorException::AppendSystemText(std::wstring& text) const {
+    if (code_ == 0)
+        return;
+    const std::wstring system = SystemErrorText(code_);
+    if (!system.empty()) {
+        text += L"\n\n";
+        text += system;
+    } else if (code_ < DecimalCodeLimit) {
+        text += FormatText(L"\n\n%ls: %u", UnknownCodeText, code_);
+    } else {
+        text += FormatText(L"\n\n%ls: 0x%0X", UnknownCodeText, code_);
+    }
+}
+
+void CryptException::Describe(std::wstring& text) const {
+    text = CryptText;
+    AppendSystemText(text);
+}
+
+void RovikException::Describe(std::wstring& text) const {
+    text = DeviceText;
+    AppendSystemText(text);
+}
+
+const wchar_t* FileOperationText(FileOperation operation) {
+    switch (operation) {
+    case FileOperation::Open:
+        return L"Ошибка открытия файла";
+    case FileOperation::Read:
+        return L"Ошибка чтения файла";
+    case FileOperation::Write:
+        return L"Ошибка записи файла";
+    default:
+        return L"Ошибка при работе с файлом";
+    }
+}
+
+void FileException::Describe(std::wstring& text) const {
+    text = FormatText(L"%ls \"%ls\"", FileOperationText(operation_), fileName_.c_str());
+    AppendSystemText(text);
+}
+
+} // namespace rovik

@@ -1,0 +1,224 @@
+#include "base/BinaryFile.h"
+
+#include "base/Errors.h"
+#include "base/Unicode.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rovik {
+
+namespace {
+
+// The low 32 bits that the 32-bit position calls report as failure.
+constexpr std::uint32_t InvalidLow32 = 0xFFFFFFFF;
+constexpr mode_t NewFileMode = 0666;
+
+int Whence(SeekMethod method) {
+    switch (method) {
+    case SeekMethod::Begin:
+        return SEEK_SET;
+    case SeekMethod::Current:
+        return SEEK_CUR;
+    case SeekMethod::End:
+        break;
+    }
+    return SEEK_END;
+}
+
+int Fd(NativeFileHandle handle) {
+    return static_cast<int>(handle);
+}
+
+FileTime ToFileTime(const timespec& ts) {
+    return (static_cast<std::uint64_t>(ts.tv_sec) + PosixEpochSeconds) * FileTimeUnitsPerSecond +
+           static_cast<std::uint64_t>(ts.tv_nsec) / 100;
+}
+
+} // namespace
+
+BinaryFile::BinaryFile(const std::wstring& path, FileAccess access) {
+    int flags = O_CLOEXEC;
+    switch (access) {
+    case FileAccess::ReadExisting:
+        flags |= O_RDONLY;
+        break;
+    case FileAccess::CreateAlways:
+        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+    case FileAccess::ReadWriteExisting:
+        flags |= O_RDWR;
+        break;
+    }
+    const std::string narrow = ToUtf8(path);
+    const int fd = ::open(narrow.c_str(), flags, NewFileMode);
+    if (fd < 0)
+        throw FileException(FileOperation::Open, path);
+    // A folder opens on POSIX but is no file to the program, as on Windows.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw FileException(FileOperation::Open, path, EISDIR);
+    }
+    handle_ = fd;
+    name_ = path;
+}
+
+void BinaryFile::Close() {
+    if (handle_ != InvalidFileHandle) {
+        const int saved = errno;
+        ::close(Fd(handle_));
+        errno = saved;
+        handle_ = InvalidFileHandle;
+    }
+}
+
+std::uint32_t BinaryFile::Read(void* buffer, std::uint32_t count) {
+    auto* out = static_cast<char*>(buffer);
+    std::uint32_t total = 0;
+    // A regular file delivers everything up to its end in one go, but a read may
+    // be cut short by a signal; keep going until the end or the count.
+    while (total < count) {
+        const ssize_t got = ::read(Fd(handle_), out + total, count - total);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileException(FileOperation::Read, name_);
+        }
+        if (got == 0)
+            break;
+        total += static_cast<std::uint32_t>(got);
+    }
+    return total;
+}
+
+void BinaryFile::ReadExact(void* buffer, std::uint32_t count) {
+    errno = 0;
+    if (Read(buffer, count) != count)
+        throw FileException(FileOperation::Read, name_);
+}
+
+std::uint32_t BinaryFile::Write(const void* buffer, std::uint32_t count) {
+    const auto* in = static_cast<const char*>(buffer);
+    std::uint32_t total = 0;
+    while (total < count) {
+        const ssize_t put = ::write(Fd(handle_), in + total, count - total);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileException(FileOperation::Write, name_);
+        }
+        if (put == 0)
+            break;
+        total += static_cast<std::uint32_t>(put);
+    }
+    return total;
+}
+
+void BinaryFile::WriteExact(const void* buffer, std::uint32_t count) {
+    errno = 0;
+    if (Write(buffer, count) != count)
+        throw FileException(FileOperation::Write, name_);
+}
+
+void BinaryFile::Seek(std::int32_t distance, SeekMethod method) {
+    Seek64(distance, method);
+}
+
+std::int64_t BinaryFile::Seek64(std::int64_t distance, SeekMethod method) {
+    const off_t position = ::lseek(Fd(handle_), distance, Whence(method));
+    if (position < 0 || static_cast<std::uint32_t>(position) == InvalidLow32)
+        throw FileException(FileOperation::Other, name_);
+    return position;
+}
+
+std::uint32_t BinaryFile::Tell() {
+    return static_cast<std::uint32_t>(Tell64());
+}
+
+std::int64_t BinaryFile::Tell64() {
+    return ::lseek(Fd(handle_), 0, SEEK_CUR);
+}
+
+std::uint32_t BinaryFile::Size() {
+    errno = 0;
+    struct stat st {};
+    if (::fstat(Fd(handle_), &st) != 0 || static_cast<std::uint32_t>(st.st_size) == InvalidLow32)
+        throw FileException(FileOperation::Other, name_);
+    return static_cast<std::uint32_t>(st.st_size);
+}
+
+std::int64_t BinaryFile::Size64() {
+    struct stat st {};
+    if (::fstat(Fd(handle_), &st) != 0)
+        throw FileException(FileOperation::Other, name_);
+    return st.st_size;
+}
+
+struct FileFinder::Search {
+    DIR* dir = nullptr;
+    std::string directory;
+    std::string pattern;
+    ~Search() {
+        if (dir != nullptr)
+            ::closedir(dir);
+    }
+};
+
+FileFinder::FileFinder() = default;
+FileFinder::~FileFinder() = default;
+
+bool FileFinder::Next(const std::wstring& directory, const std::wstring& pattern) {
+    if (!search_) {
+        auto search = std::make_unique<Search>();
+        search->directory = ToUtf8(directory);
+        search->pattern = ToUtf8(pattern.empty() ? L"*" : pattern);
+        search->dir = ::opendir(search->directory.empty() ? "." : search->directory.c_str());
+        if (search->dir == nullptr)
+            return false;
+        search_ = std::move(search);
+    }
+    for (;;) {
+        const dirent* found = ::readdir(search_->dir);
+        if (found == nullptr)
+            return false;
+        // Like the platform's search: a wildcard also matches a leading dot, and
+        // letters match without regard to case.
+        if (::fnmatch(search_->pattern.c_str(), found->d_name, FNM_CASEFOLD) != 0)
+            continue;
+        entry_ = FoundEntry{};
+        entry_.name = FromUtf8(found->d_name);
+        struct stat st {};
+        const std::string full = search_->directory + "/" + found->d_name;
+        if (::stat(full.c_str(), &st) == 0) {
+            entry_.attributes = S_ISDIR(st.st_mode) ? FileAttributeDirectory : FileAttributeNormal;
+            if ((st.st_mode & S_IWUSR) == 0)
+                entry_.attributes |= FileAttributeReadOnly;
+            entry_.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+            entry_.creationTime = ToFileTime(st.st_ctim);
+            entry_.lastAccessTime = ToFileTime(st.st_atim);
+            entry_.lastWriteTime = ToFileTime(st.st_mtim);
+        } else {
+            entry_.attributes = FileAttributeNormal;
+        }
+        if (found->d_name[0] == '.' && !IsDotEntry())
+            entry_.attributes |= FileAttributeHidden;
+        return true;
+    }
+}
+
+std::wstring CombinePath(const std::wstring& folder, const std::wstring& name) {
+    if (folder.empty())
+        return name;
+    if (!name.empty() && name.front() == L'/')
+        return name;
+    if (folder.back() == L'/')
+        return folder + name;
+    return folder + L'/' + name;
+}
+
+} // namespace rovik

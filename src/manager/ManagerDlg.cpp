@@ -1,0 +1,334 @@
+#include "manager/ManagerDlg.h"
+
+#include "CommonIds.h"
+#include "ManagerDlgIds.h"
+#include "base/Errors.h"
+#include "base/win32/SystemTime.h"
+#include "device/RecorderLink.h"
+#include "manager/AboutDlg.h"
+#include "manager/settings/ClockDlg.h"
+#include "manager/settings/PinDlg.h"
+#include "ui/ControlGeometry.h"
+#include "ui/FileDialogs.h"
+#include "ui/Profile.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+namespace rovik {
+
+namespace {
+
+enum TimerId : UINT_PTR {
+    PollTimer = 1,
+    BatteryTimer = 2,
+    ClockTimer = 3,
+};
+
+constexpr UINT FirstPollPeriod = 100; // ms after the window opens
+constexpr UINT PollAfterChange = 250; // ms after a device change or failed battery read
+constexpr UINT BatteryPeriod = 1000;  // ms
+constexpr UINT ClockPeriod = 500;     // ms
+constexpr int BatteryMaximum = 100;
+constexpr int LocaleTextCapacity = 80;
+
+constexpr const wchar_t* MainSection = L"Main";
+constexpr const wchar_t* FilesDirValue = L"FilesDir";
+constexpr const wchar_t* RecordingFilter =
+    L"Звуковые файлы (*.wav, *.rng)|*.wav;*.rng|Все файлы (*.*)|*.*|";
+constexpr const wchar_t* ChooseSoundTitle = L"Выберите звуковой файл";
+constexpr const wchar_t* ChooseFileTitle = L"Выберите файл";
+
+// The buttons that need a connected recorder.
+constexpr int RecorderButtons[] = {IDC_RECORDING_SETTINGS, IDC_TIMERS,          IDC_SET_CLOCK,
+                                   IDC_CHANGE_PIN,         IDC_UPDATE_FIRMWARE, IDC_SERVICE_MENU};
+
+// The charging animation's step lives as long as the process: a new
+// connection goes on where the last one stopped.
+int chargingAnimationStep = ChargingStep;
+
+} // namespace
+
+ManagerDlg::ManagerDlg(RecorderLink& link, UINT instanceMessage, bool serviceMode)
+    : Dialog(IDD_MANAGER), link_(link), instanceMessage_(instanceMessage),
+      serviceMode_(serviceMode) {}
+
+bool ManagerDlg::OnInitDialog() {
+    HWND window = Handle();
+    serialNumber_.Attach(window, IDC_SERIAL_NUMBER);
+    firmwareVersion_.Attach(window, IDC_FIRMWARE_VERSION);
+    battery_.Attach(window, IDC_BATTERY);
+    date_.Attach(window, IDC_RECORDER_DATE);
+    time_.Attach(window, IDC_RECORDER_TIME);
+
+    HICON icon = static_cast<HICON>(LoadImageW(ResourceModule(), MAKEINTRESOURCEW(IDI_MANAGER),
+                                               IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                               GetSystemMetrics(SM_CYICON), LR_SHARED));
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    HICON smallIcon = static_cast<HICON>(LoadImageW(ResourceModule(), MAKEINTRESOURCEW(IDI_MANAGER),
+                                                    IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                    GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+
+    battery_.SetRange(0, BatteryMaximum);
+    if (serviceMode_) {
+        ShowItem(IDC_SERVICE_MENU, true);
+    }
+    SetTimer(window, PollTimer, FirstPollPeriod, nullptr);
+    return true;
+}
+
+void ManagerDlg::RestartPollTimer(UINT period) {
+    SetTimer(Handle(), PollTimer, period, nullptr);
+}
+
+void ManagerDlg::OnTimer(UINT_PTR timerId) {
+    switch (timerId) {
+    case PollTimer:
+        KillTimer(Handle(), PollTimer);
+        PollDevice();
+        break;
+    case BatteryTimer:
+        if (link_.IsOpen()) {
+            UpdateBattery();
+        }
+        break;
+    case ClockTimer:
+        if (link_.IsOpen()) {
+            UpdateClockDisplay();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool ManagerDlg::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    if (message == instanceMessage_ && instanceMessage_ != 0) {
+        result = instanceMessage_;
+        return true;
+    }
+    switch (message) {
+    case WM_DEVICECHANGE:
+        RestartPollTimer(PollAfterChange);
+        result = TRUE;
+        return true;
+    case UM_CLOSE_POPUPS:
+        CloseAllPopups();
+        result = 0;
+        return true;
+    case UM_RESUME_CONNECT:
+        if (!link_.IsOpen()) {
+            Connect();
+        }
+        result = 0;
+        return true;
+    case WM_POWERBROADCAST:
+        OnPowerEvent(wParam);
+        result = TRUE;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ManagerDlg::OnPowerEvent(WPARAM event) {
+    if (event == PBT_APMSUSPEND) {
+        if (link_.IsOpen()) {
+            Disconnect();
+        }
+    } else if (event == PBT_APMRESUMESUSPEND) {
+        PostMessageW(Handle(), UM_RESUME_CONNECT, PBT_APMRESUMESUSPEND, 0);
+    }
+}
+
+void ManagerDlg::PollDevice() {
+    if (!link_.IsOpen()) {
+        Connect();
+        return;
+    }
+    if (!link_.Ping()) {
+        Disconnect();
+    }
+}
+
+void ManagerDlg::Disconnect() {
+    link_.Close();
+    ShowDisconnected();
+    CloseAllPopups();
+}
+
+void ManagerDlg::Connect() {
+    if (!link_.Open()) {
+        return;
+    }
+    if (!PinGate()) {
+        link_.Close();
+        return;
+    }
+    try {
+        ShowConnected();
+    } catch (...) {
+        // The recorder went away right after the gate: as a failed ping.
+        Disconnect();
+    }
+}
+
+bool ManagerDlg::PinGate() {
+    try {
+        if (link_.CheckPin(PinValue::None())) {
+            return true;
+        }
+        PinDlg dialog(link_);
+        return dialog.DoModal(Handle()) == IDOK && link_.IsOpen();
+    } catch (...) {
+        return false;
+    }
+}
+
+void ManagerDlg::ShowConnected() {
+    link_.ReadClock();
+    lastShown_ = NothingShown;
+    serialNumber_.SetText(L"%u", static_cast<unsigned>(link_.SerialNumber()));
+    const RecorderIdentity& identity = link_.Identity();
+    firmwareVersion_.SetText(L"%u.%u.%u", static_cast<unsigned>(identity.version[0]),
+                             static_cast<unsigned>(identity.version[1]),
+                             static_cast<unsigned>(identity.version[2]));
+    EnableItem(IDC_BATTERY, true);
+    for (int id : RecorderButtons) {
+        EnableItem(id, true);
+    }
+    battery_.SetPosition(0);
+    battery_.SetText(L"");
+    UpdateBattery();
+    UpdateClockDisplay();
+    SetTimer(Handle(), BatteryTimer, BatteryPeriod, nullptr);
+    SetTimer(Handle(), ClockTimer, ClockPeriod, nullptr);
+}
+
+void ManagerDlg::ShowDisconnected() {
+    serialNumber_.SetText(L"");
+    firmwareVersion_.SetText(L"");
+    date_.SetText(L"");
+    time_.SetText(L"");
+    EnableItem(IDC_BATTERY, false);
+    for (int id : RecorderButtons) {
+        EnableItem(id, false);
+    }
+    FocusItemIfNone(IDC_FILE_MANAGER);
+    KillTimer(Handle(), BatteryTimer);
+    KillTimer(Handle(), ClockTimer);
+}
+
+void ManagerDlg::CloseAllPopups() {
+    HWND popup = GetLastActivePopup(Handle());
+    if (popup && popup != Handle()) {
+        PostMessageW(popup, WM_CLOSE, 0, 0);
+        PostMessageW(Handle(), UM_CLOSE_POPUPS, 0, 0);
+    }
+}
+
+void ManagerDlg::UpdateBattery() {
+    try {
+        PowerState state = link_.ReadPowerState();
+        BatteryLook look = BatteryLookFor(state.chargeLevel, state.charging, chargingAnimationStep);
+        battery_.SetFillColour(look.colour);
+        battery_.SetPosition(look.value);
+        battery_.SetText(look.caption);
+    } catch (...) {
+        // A connection check follows shortly and finds out what happened.
+        RestartPollTimer(PollAfterChange);
+    }
+}
+
+void ManagerDlg::UpdateClockDisplay() {
+    RecorderTime t = link_.EstimatedRecorderTime();
+    if (t == lastShown_) {
+        return;
+    }
+    const CalendarTime calendar = RecorderTimeToSystemTime(t);
+    if (t % SecondsPerDay != lastShown_ % SecondsPerDay) {
+        const SYSTEMTIME st = ToSystemTime(calendar);
+        wchar_t text[LocaleTextCapacity] = L"";
+        if (GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, text, LocaleTextCapacity) > 0) {
+            time_.SetText(L"%ls", text);
+        }
+    }
+    if (t / SecondsPerDay != lastShown_ / SecondsPerDay) {
+        const std::wstring date = LocaleShortDate(calendar);
+        if (!date.empty()) {
+            date_.SetText(L"%ls", date.c_str());
+        }
+    }
+    lastShown_ = t;
+}
+
+std::wstring ManagerDlg::ChooseRecording(const wchar_t* title, const wchar_t* defaultExtension) {
+    FileDialog dialog;
+    dialog.owner = Handle();
+    dialog.filter = RecordingFilter;
+    dialog.flags = OFN_FILEMUSTEXIST | OFN_READONLY;
+    if (defaultExtension) {
+        dialog.defaultExtension = defaultExtension;
+    }
+    if (!RunFileDialog(dialog, GetProfileText(MainSection, FilesDirValue), title)) {
+        return L"";
+    }
+    WriteProfileText(MainSection, FilesDirValue, FolderOfPath(dialog.fileName));
+    return dialog.fileName;
+}
+
+void ManagerDlg::SetClock() {
+    ClockDlg dialog(link_, lastShown_);
+    if (dialog.DoModal(Handle()) == IDOK && link_.IsOpen()) {
+        UpdateClockDisplay();
+    }
+}
+
+void ManagerDlg::ChangePin() {
+    ChangePinDlg dialog(link_);
+    dialog.DoModal(Handle());
+}
+
+bool ManagerDlg::OnCommand(int id, int code, HWND control) {
+    if (code != BN_CLICKED) {
+        return Dialog::OnCommand(id, code, control);
+    }
+    switch (id) {
+    case IDC_SET_CLOCK:
+        SetClock();
+        return true;
+    case IDC_CHANGE_PIN:
+        ChangePin();
+        return true;
+    case IDC_ABOUT: {
+        AboutDlg about;
+        about.DoModal(Handle());
+        return true;
+    }
+    case IDC_CONVERT_MP3:
+        // The conversion dialog takes the chosen recording when it is added.
+        ChooseRecording(ChooseSoundTitle, L"wav");
+        return true;
+    case IDC_SIGN_FILE:
+    case IDC_CHECK_INTEGRITY:
+        // The signing and integrity workflows take the chosen recording when they are added.
+        ChooseRecording(ChooseFileTitle, nullptr);
+        return true;
+    case IDC_RECORDING_SETTINGS:
+    case IDC_TIMERS:
+    case IDC_UPDATE_FIRMWARE:
+    case IDC_FILE_MANAGER:
+    case IDC_VERIFY_SIGNATURE:
+    case IDC_EXPORT_PRIVATE_KEY:
+    case IDC_IMPORT_PRIVATE_KEY:
+    case IDC_EXPORT_PUBLIC_KEY:
+    case IDC_SERVICE_MENU:
+        // Their workflows join the main window as they are built.
+        return true;
+    default:
+        return Dialog::OnCommand(id, code, control);
+    }
+}
+
+} // namespace rovik

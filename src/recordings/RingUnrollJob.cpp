@@ -1,0 +1,158 @@
+#include "recordings/RingUnrollJob.h"
+
+#include "base/BinaryFile.h"
+#include "base/Errors.h"
+#include "base/Unicode.h"
+#include "recordings/PlatformFiles.h"
+#include "recordings/RecordingFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+
+namespace rovik {
+
+namespace {
+
+// The signature path keeps its suffix within the platform's 260-character paths.
+constexpr std::size_t SignatureBaseLength = 254;
+
+[[noreturn]] void ThrowCorrupt() {
+    throw TextException(CorruptRingSourceText);
+}
+
+class KeyContainerSigner : public UnrollSigner {
+public:
+    explicit KeyContainerSigner(const wchar_t* containerName)
+        : container_(CryptProvider::OpenKeyContainer(containerName)), hash_(container_) {}
+
+    void HashData(const std::uint8_t* bytes, std::uint32_t count) override {
+        hash_.HashData(bytes, count);
+    }
+    ByteBuffer SignHash() override { return rovik::SignHash(container_, hash_); }
+
+private:
+    CryptProvider container_;
+    CryptHash hash_;
+};
+
+} // namespace
+
+std::unique_ptr<UnrollSigner> MakeKeyContainerSigner(const wchar_t* containerName) {
+    return std::make_unique<KeyContainerSigner>(containerName);
+}
+
+RingUnrollJob::RingUnrollJob(std::wstring sourcePath, std::wstring destinationPath, bool sign)
+    : sourcePath_(std::move(sourcePath)), destinationPath_(std::move(destinationPath)), sign_(sign),
+      signerFactory_([] { return MakeKeyContainerSigner(); }) {}
+
+std::wstring RingUnrollJob::SignaturePath() const {
+    return SignatureFilePath(destinationPath_.substr(0, SignatureBaseLength));
+}
+
+void RingUnrollJob::Work() noexcept {
+    try {
+        Unroll();
+        outcome_ = Outcome::Succeeded;
+    } catch (const CancelException&) {
+        // The files are closed by now; remove what this run created.
+        if (destinationCreated_)
+            RemoveFile(destinationPath_);
+        if (signatureCreated_)
+            RemoveFile(SignaturePath());
+        outcome_ = Outcome::Cancelled;
+    } catch (const Exception& e) {
+        e.Describe(errorText);
+        outcome_ = Outcome::Failed;
+    } catch (const std::exception& e) {
+        errorText = FromUtf8(e.what());
+        outcome_ = Outcome::Failed;
+    }
+}
+
+void RingUnrollJob::Unroll() {
+    BinaryFile source(sourcePath_, FileAccess::ReadExisting);
+    // The ring's positions are 32-bit: a larger file is no ring recording.
+    const std::int64_t size64 = source.Size64();
+    if (size64 > std::numeric_limits<std::uint32_t>::max())
+        ThrowCorrupt();
+    const auto size = static_cast<std::uint32_t>(size64);
+
+    std::array<std::uint8_t, RingHeaderSize> header{};
+    if (source.Read(header.data(), RingHeaderSize) < RingHeaderSize)
+        ThrowCorrupt();
+    if (LoadLe32(&header[RingDataIdOffset]) != DataChunkId ||
+        LoadLe32(&header[RingWaveOffset]) != WaveId)
+        ThrowCorrupt();
+    const std::uint16_t blockAlign = LoadLe16(&header[RingBlockAlignOffset]);
+    if (blockAlign == 0)
+        ThrowCorrupt();
+
+    std::uint32_t fieldOffset = 0;
+    if (LoadLe32(&header[RingMetadataIdOffset]) == MetadataChunkId)
+        fieldOffset = RingStartFieldOffset;
+    else if (LoadLe32(&header[RingMetadataIdOffsetLongFormat]) == MetadataChunkId)
+        fieldOffset = RingStartFieldOffsetLongFormat;
+    else
+        ThrowCorrupt();
+    const std::uint32_t ringStart = RingStart(LoadLe32(&header[fieldOffset]));
+    // The unrolled file is a plain recording: its ring start is cleared.
+    StoreLe32(&header[fieldOffset], 0);
+    if (ringStart > size || ringStart < RingHeaderSize)
+        ThrowCorrupt();
+
+    // Creating an output replaces the file: never the source itself.
+    if (IsSameFile(sourcePath_, destinationPath_))
+        throw FormattedException(SameFileText, destinationPath_.c_str());
+    if (sign_ && IsSameFile(sourcePath_, SignaturePath()))
+        throw FormattedException(SameFileText, SignaturePath().c_str());
+
+    BinaryFile destination(destinationPath_, FileAccess::CreateAlways);
+    destinationCreated_ = true;
+    total.store(size, std::memory_order_relaxed);
+
+    std::unique_ptr<UnrollSigner> signer;
+    std::optional<BinaryFile> signature;
+    if (sign_) {
+        signer = signerFactory_();
+        signature.emplace(SignaturePath(), FileAccess::CreateAlways);
+        signatureCreated_ = true;
+        signer->HashData(header.data(), RingHeaderSize);
+    }
+    destination.WriteExact(header.data(), RingHeaderSize);
+
+    // The older audio, from the ring start to the end, in whole frames; then the
+    // newer audio from the area's start up to the ring start.
+    source.Seek64(ringStart, SeekMethod::Begin);
+    CopyStretch(source, destination, signer.get(), (size - ringStart) / blockAlign * blockAlign);
+    source.Seek64(RingHeaderSize, SeekMethod::Begin);
+    CopyStretch(source, destination, signer.get(), ringStart - RingHeaderSize);
+
+    if (signer) {
+        const ByteBuffer bytes = signer->SignHash();
+        signature->WriteExact(bytes.Data(), bytes.Length());
+        signature->Close();
+    }
+    destination.Close();
+    source.Close();
+}
+
+void RingUnrollJob::CopyStretch(BinaryFile& source, BinaryFile& destination, UnrollSigner* signer,
+                                std::uint32_t count) {
+    std::array<std::uint8_t, UnrollBlockSize> block;
+    while (count > 0) {
+        const std::uint32_t k = std::min(count, UnrollBlockSize);
+        if (source.Read(block.data(), k) < k)
+            ThrowCorrupt();
+        if (signer != nullptr)
+            signer->HashData(block.data(), k);
+        destination.WriteExact(block.data(), k);
+        count -= k;
+        done.store(done.load(std::memory_order_relaxed) + k, std::memory_order_relaxed);
+        if (cancelRequested.load(std::memory_order_relaxed))
+            throw CancelException();
+    }
+}
+
+} // namespace rovik

@@ -1,0 +1,164 @@
+#include "ui/ControlGeometry.h"
+
+#include "base/Errors.h"
+#include "device/RecorderLink.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace rovik {
+
+namespace {
+constexpr const wchar_t* ChargingText = L"Заряжается";
+constexpr int MinSliderSide = 8;
+constexpr int MinMeterThickness = 6;
+constexpr int MinMeterLength = 2;
+constexpr int MinMeterPitch = 10;
+constexpr int MaxChargingStep = 100;
+} // namespace
+
+int MulDiv32(int a, int b, int c) {
+    if (c == 0) {
+        return -1;
+    }
+    long long product = static_cast<long long>(a) * b;
+    long long half = std::llabs(static_cast<long long>(c)) / 2;
+    bool negative = (product < 0) != (c < 0);
+    long long magnitude = (std::llabs(product) + half) / std::llabs(static_cast<long long>(c));
+    long long result = negative ? -magnitude : magnitude;
+    if (result > INT_MAX || result < INT_MIN) {
+        return -1;
+    }
+    return static_cast<int>(result);
+}
+
+Colour BlendColours(Colour a, int wa, Colour b, int wb) {
+    int total = wa + wb;
+    if (total == 0) {
+        return a;
+    }
+    auto mix = [&](unsigned ca, unsigned cb) {
+        return static_cast<unsigned>(
+            (static_cast<long long>(ca) * wa + static_cast<long long>(cb) * wb) / total);
+    };
+    return MakeColour(mix(RedOf(a), RedOf(b)), mix(GreenOf(a), GreenOf(b)),
+                      mix(BlueOf(a), BlueOf(b)));
+}
+
+Colour ShadeRow(Colour c, int y, int h) {
+    if (h <= 0) {
+        return c;
+    }
+    int d = std::abs(y + h / 4 - h / 2);
+    auto channel = [&](unsigned v) { return static_cast<unsigned>(v * (h - d) / h); };
+    return MakeColour(channel(RedOf(c)), channel(GreenOf(c)), channel(BlueOf(c)));
+}
+
+std::vector<MeterSegment> MeterSegments(const MeterLook& look, int width, int height,
+                                        bool vertical) {
+    std::vector<MeterSegment> segments;
+    int thickness = std::max((vertical ? width : height) - 2, MinMeterThickness);
+    int length = std::max((vertical ? height : width) - 2, MinMeterLength);
+    int pitch = std::max(2 * thickness / 3, MinMeterPitch);
+    int previousEnd = look.minimum;
+    int range = look.maximum - look.minimum;
+    for (int i = 1; look.minimum < look.value; i += pitch) {
+        int end = std::min(look.minimum + MulDiv32(i + pitch - 1, range, length), look.maximum);
+        Colour colour;
+        if (end <= look.marker) {
+            colour = look.normal;
+        } else if (previousEnd >= look.marker) {
+            colour = look.over;
+        } else {
+            colour =
+                BlendColours(look.normal, look.marker - previousEnd, look.over, end - look.marker);
+        }
+        if (end > look.value) {
+            colour =
+                BlendColours(colour, look.value - previousEnd, look.background, end - look.value);
+        }
+        MeterSegment segment;
+        segment.colour = colour;
+        if (vertical) {
+            segment.box = {1, height - i - pitch, 1 + thickness, height - i - 1};
+        } else {
+            segment.box = {i, 1, i + pitch - 1, 1 + thickness};
+        }
+        segments.push_back(segment);
+        previousEnd = end;
+        if (end >= look.value) {
+            break;
+        }
+    }
+    return segments;
+}
+
+Box SliderTrack(int w, int h, bool vertical) {
+    w = std::max(w, MinSliderSide);
+    h = std::max(h, MinSliderSide);
+    if (vertical) {
+        return {w / 2 - 2, w / 4 - 2, w / 2 + 2, h - (w / 2 - w / 4) + 2};
+    }
+    return {h / 4 - 2, h / 2 - 2, w - (h / 2 - h / 4) + 2, h / 2 + 2};
+}
+
+Box SliderThumb(int w, int h, bool vertical, SliderRange range, int position) {
+    w = std::max(w, MinSliderSide);
+    h = std::max(h, MinSliderSide);
+    int span = range.maximum - range.minimum;
+    if (vertical) {
+        int top = (h - w / 2) - MulDiv32(position - range.minimum, h - w / 2, span);
+        return {0, top, w, top + w / 2};
+    }
+    int left = MulDiv32(position - range.minimum, w - h / 2, span);
+    return {left, 0, left + h / 2, h};
+}
+
+int SliderPositionFromPoint(int w, int h, bool vertical, SliderRange range, int x, int y) {
+    w = std::max(w, MinSliderSide);
+    h = std::max(h, MinSliderSide);
+    int span = range.maximum - range.minimum;
+    if (vertical) {
+        return range.minimum + MulDiv32(h - (w / 2 - w / 4) - y, span, h - w / 2);
+    }
+    return range.minimum + MulDiv32(x - h / 4, span, w - h / 2);
+}
+
+Placement ResizedPlacement(const ResizeRule& rule, int dx, int dy) {
+    int rx = rule.moveX > 0 ? 0 : 50;
+    int ry = rule.moveY > 0 ? 0 : 50;
+    Placement p;
+    p.x = rule.left + (rule.moveX * dx + 50) / 100;
+    p.y = rule.top + (rule.moveY * dy + 50) / 100;
+    p.width = rule.width + (rule.growX * dx + rx) / 100;
+    p.height = rule.height + (rule.growY * dy + ry) / 100;
+    return p;
+}
+
+BatteryLook BatteryLookFor(std::uint8_t chargeLevel, bool charging, int& animationStep) {
+    BatteryLook look;
+    if (charging) {
+        look.colour = ChargingColour;
+        look.value = animationStep;
+        animationStep += ChargingStep;
+        if (animationStep > MaxChargingStep) {
+            animationStep = ChargingStep;
+        }
+        look.caption = ChargingText;
+        return look;
+    }
+    unsigned percent = BatteryPercent(chargeLevel);
+    if (percent < LowBatteryBelow) {
+        look.colour = LowBatteryColour;
+    } else if (percent < MediumBatteryBelow) {
+        look.colour = MediumBatteryColour;
+    } else {
+        look.colour = GoodBatteryColour;
+    }
+    look.value = static_cast<int>(percent);
+    look.caption = FormatText(L"%u%%", percent);
+    return look;
+}
+
+} // namespace rovik

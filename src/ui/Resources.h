@@ -1,4 +1,0 @@
-#pragma once
-
-// The resource numbers of the manager's templates, shared with res/Manager.rc.
-#include "../../res/resource.h"
