@@ -9,3 +9,8 @@ if(NOT WIN32)
     add_test(NAME cli.no_command COMMAND sh -c "'${rovik_exe}'; test $? -eq 2")
     add_test(NAME cli.unknown_command COMMAND sh -c "'${rovik_exe}' frobnicate; test $? -eq 2")
 endif()
+
+# The layer check stops a wrong-way include.
+if(NOT WIN32)
+    add_test(NAME base.layer_check COMMAND ${CMAKE_CURRENT_LIST_DIR}/layer-check.sh ${CMAKE_SOURCE_DIR})
+endif()
