@@ -10,6 +10,13 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2" "$3"
 
+# Each window group keeps its scenarios in a file of its own under scenarios/.
+for group in "$(dirname "$0")"/scenarios/*.sh; do
+    [ -e "$group" ] || continue
+    # shellcheck source=/dev/null
+    source "$group"
+done
+
 scenario_disconnected() {
     manager_start
     expect_disconnected_view

@@ -12,6 +12,16 @@ if(WIN32)
     set(ROVIK_E2E_SCENARIOS disconnected connect battery pin change-pin clock
                             unplug-closes-popups second-copy service-word suspend about files-dir
                             vanish-after-gate second-copy-without-window)
+    # The scenarios of each window group: every function scenario_<name> in scenarios/*.sh.
+    file(GLOB group_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/scenarios/*.sh)
+    foreach(group IN LISTS group_files)
+        file(STRINGS ${group} functions REGEX "^scenario_[a-z0-9_]+\\(\\)")
+        foreach(function IN LISTS functions)
+            string(REGEX REPLACE "^scenario_([a-z0-9_]+)\\(\\).*" "\\1" name "${function}")
+            string(REPLACE "_" "-" name "${name}")
+            list(APPEND ROVIK_E2E_SCENARIOS ${name})
+        endforeach()
+    endforeach()
     foreach(scenario IN LISTS ROVIK_E2E_SCENARIOS)
         add_test(NAME e2e_${scenario}
                  COMMAND ${CMAKE_CURRENT_LIST_DIR}/scenarios.sh ${CMAKE_BINARY_DIR}
