@@ -1,6 +1,7 @@
 #include "manager/AboutDlg.h"
 
 #include "AboutDlgIds.h"
+#include "ui/Dialog.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -38,9 +39,16 @@ bool ReadOwnVersion(VS_FIXEDFILEINFO& info) {
     return true;
 }
 
-} // namespace
+class AboutDlg : public Dialog {
+public:
+    AboutDlg() : Dialog(IDD_ABOUT) {}
 
-AboutDlg::AboutDlg() : Dialog(IDD_ABOUT) {}
+protected:
+    bool OnInitDialog() override;
+    bool OnNotify(const NMHDR& header, LRESULT& result) override;
+};
+
+} // namespace
 
 bool AboutDlg::OnInitDialog() {
     VS_FIXEDFILEINFO info{};
@@ -68,6 +76,11 @@ bool AboutDlg::OnNotify(const NMHDR& header, LRESULT& result) {
         return true;
     }
     return false;
+}
+
+void ShowAboutDialog(HWND owner) {
+    AboutDlg dialog;
+    dialog.DoModal(owner);
 }
 
 } // namespace rovik

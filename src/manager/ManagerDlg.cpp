@@ -6,14 +6,13 @@
 #include "base/win32/SystemTime.h"
 #include "device/RecorderLink.h"
 #include "manager/AboutDlg.h"
+#include "manager/files/ChooseRecording.h"
+#include "manager/settings/ChangePinDlg.h"
 #include "manager/settings/ClockDlg.h"
 #include "manager/settings/PinDlg.h"
 #include "ui/ControlGeometry.h"
-#include "ui/FileDialogs.h"
-#include "ui/Profile.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
 
 namespace rovik {
 
@@ -32,16 +31,47 @@ constexpr UINT ClockPeriod = 500;     // ms
 constexpr int BatteryMaximum = 100;
 constexpr int LocaleTextCapacity = 80;
 
-constexpr const wchar_t* MainSection = L"Main";
-constexpr const wchar_t* FilesDirValue = L"FilesDir";
-constexpr const wchar_t* RecordingFilter =
-    L"Звуковые файлы (*.wav, *.rng)|*.wav;*.rng|Все файлы (*.*)|*.*|";
 constexpr const wchar_t* ChooseSoundTitle = L"Выберите звуковой файл";
 constexpr const wchar_t* ChooseFileTitle = L"Выберите файл";
 
 // The buttons that need a connected recorder.
 constexpr int RecorderButtons[] = {IDC_RECORDING_SETTINGS, IDC_TIMERS,          IDC_SET_CLOCK,
                                    IDC_CHANGE_PIN,         IDC_UPDATE_FIRMWARE, IDC_SERVICE_MENU};
+
+// What a workflow started from the main window gets from it.
+struct WorkflowOwner {
+    HWND window;
+    RecorderLink& link;
+    RecorderTime shownTime; // the recorder time the window shows
+};
+
+struct Workflow {
+    int id;
+    void (*start)(const WorkflowOwner& owner); // nullptr: not built yet, the click does nothing
+};
+
+// The workflow each button of the main window starts.
+constexpr Workflow Workflows[] = {
+    {IDC_SET_CLOCK, [](const WorkflowOwner& o) { ShowClockDialog(o.window, o.link, o.shownTime); }},
+    {IDC_CHANGE_PIN, [](const WorkflowOwner& o) { ShowChangePinDialog(o.window, o.link); }},
+    {IDC_ABOUT, [](const WorkflowOwner& o) { ShowAboutDialog(o.window); }},
+    // The conversion, signing and integrity windows take the chosen recording when they are added.
+    {IDC_CONVERT_MP3,
+     [](const WorkflowOwner& o) { ChooseRecording(o.window, ChooseSoundTitle, L"wav"); }},
+    {IDC_SIGN_FILE,
+     [](const WorkflowOwner& o) { ChooseRecording(o.window, ChooseFileTitle, nullptr); }},
+    {IDC_CHECK_INTEGRITY,
+     [](const WorkflowOwner& o) { ChooseRecording(o.window, ChooseFileTitle, nullptr); }},
+    {IDC_RECORDING_SETTINGS, nullptr},
+    {IDC_TIMERS, nullptr},
+    {IDC_UPDATE_FIRMWARE, nullptr},
+    {IDC_FILE_MANAGER, nullptr},
+    {IDC_VERIFY_SIGNATURE, nullptr},
+    {IDC_EXPORT_PRIVATE_KEY, nullptr},
+    {IDC_IMPORT_PRIVATE_KEY, nullptr},
+    {IDC_EXPORT_PUBLIC_KEY, nullptr},
+    {IDC_SERVICE_MENU, nullptr},
+};
 
 // The charging animation's step lives as long as the process: a new
 // connection goes on where the last one stopped.
@@ -179,8 +209,7 @@ bool ManagerDlg::PinGate() {
         if (link_.CheckPin(PinValue::None())) {
             return true;
         }
-        PinDlg dialog(link_);
-        return dialog.DoModal(Handle()) == IDOK && link_.IsOpen();
+        return ShowPinDialog(Handle(), link_) && link_.IsOpen();
     } catch (...) {
         return false;
     }
@@ -263,72 +292,21 @@ void ManagerDlg::UpdateClockDisplay() {
     lastShown_ = t;
 }
 
-std::wstring ManagerDlg::ChooseRecording(const wchar_t* title, const wchar_t* defaultExtension) {
-    FileDialog dialog;
-    dialog.owner = Handle();
-    dialog.filter = RecordingFilter;
-    dialog.flags = OFN_FILEMUSTEXIST | OFN_READONLY;
-    if (defaultExtension) {
-        dialog.defaultExtension = defaultExtension;
-    }
-    if (!RunFileDialog(dialog, GetProfileText(MainSection, FilesDirValue), title)) {
-        return L"";
-    }
-    WriteProfileText(MainSection, FilesDirValue, FolderOfPath(dialog.fileName));
-    return dialog.fileName;
-}
-
-void ManagerDlg::SetClock() {
-    ClockDlg dialog(link_, lastShown_);
-    if (dialog.DoModal(Handle()) == IDOK && link_.IsOpen()) {
-        UpdateClockDisplay();
-    }
-}
-
-void ManagerDlg::ChangePin() {
-    ChangePinDlg dialog(link_);
-    dialog.DoModal(Handle());
-}
-
-bool ManagerDlg::OnCommand(int id, int code, HWND control) {
-    if (code != BN_CLICKED) {
-        return Dialog::OnCommand(id, code, control);
-    }
-    switch (id) {
-    case IDC_SET_CLOCK:
-        SetClock();
-        return true;
-    case IDC_CHANGE_PIN:
-        ChangePin();
-        return true;
-    case IDC_ABOUT: {
-        AboutDlg about;
-        about.DoModal(Handle());
+bool ManagerDlg::OnButtonClicked(int id) {
+    for (const Workflow& workflow : Workflows) {
+        if (workflow.id != id) {
+            continue;
+        }
+        if (workflow.start) {
+            workflow.start({Handle(), link_, lastShown_});
+        }
+        // A workflow may have set the recorder's clock: the display follows at once.
+        if (link_.IsOpen()) {
+            UpdateClockDisplay();
+        }
         return true;
     }
-    case IDC_CONVERT_MP3:
-        // The conversion dialog takes the chosen recording when it is added.
-        ChooseRecording(ChooseSoundTitle, L"wav");
-        return true;
-    case IDC_SIGN_FILE:
-    case IDC_CHECK_INTEGRITY:
-        // The signing and integrity workflows take the chosen recording when they are added.
-        ChooseRecording(ChooseFileTitle, nullptr);
-        return true;
-    case IDC_RECORDING_SETTINGS:
-    case IDC_TIMERS:
-    case IDC_UPDATE_FIRMWARE:
-    case IDC_FILE_MANAGER:
-    case IDC_VERIFY_SIGNATURE:
-    case IDC_EXPORT_PRIVATE_KEY:
-    case IDC_IMPORT_PRIVATE_KEY:
-    case IDC_EXPORT_PUBLIC_KEY:
-    case IDC_SERVICE_MENU:
-        // Their workflows join the main window as they are built.
-        return true;
-    default:
-        return Dialog::OnCommand(id, code, control);
-    }
+    return false;
 }
 
 } // namespace rovik

@@ -21,7 +21,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    bool OnCommand(int id, int code, HWND control) override;
+    bool OnButtonClicked(int id) override;
     void OnTimer(UINT_PTR timerId) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     // Enter does not close the program: the window has no OK button.
@@ -39,10 +39,6 @@ private:
     void Disconnect();
     void RestartPollTimer(UINT period);
     void OnPowerEvent(WPARAM event);
-    // Lets the user choose a recording; remembers its folder. Empty when cancelled.
-    std::wstring ChooseRecording(const wchar_t* title, const wchar_t* defaultExtension);
-    void SetClock();
-    void ChangePin();
 
     RecorderLink& link_;
     UINT instanceMessage_;

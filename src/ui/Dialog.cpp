@@ -47,6 +47,10 @@ void Dialog::EndDialog(INT_PTR result) {
     }
 }
 
+bool Dialog::OnButtonClicked(int) {
+    return false;
+}
+
 bool Dialog::OnCommand(int id, int, HWND) {
     if (id == IDOK) {
         OnOK();
@@ -99,9 +103,14 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         return OnInitDialog() ? TRUE : FALSE;
-    case WM_COMMAND:
-        return OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)) ? TRUE
-                                                                                         : FALSE;
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        const int code = HIWORD(wParam);
+        if (code == BN_CLICKED && OnButtonClicked(id)) {
+            return TRUE;
+        }
+        return OnCommand(id, code, reinterpret_cast<HWND>(lParam)) ? TRUE : FALSE;
+    }
     case WM_NOTIFY: {
         LRESULT result = 0;
         if (!OnNotify(*reinterpret_cast<const NMHDR*>(lParam), result)) {

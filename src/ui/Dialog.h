@@ -33,8 +33,11 @@ protected:
 
     // Returns true to let the system give the focus to the first control.
     virtual bool OnInitDialog() { return true; }
-    // Returns true when the command was handled. The default sends IDOK to
-    // OnOK and IDCANCEL to OnCancel.
+    // A button was clicked (BN_CLICKED). Returns true when handled; a click it
+    // leaves goes on to OnCommand, so OK and Cancel still reach OnOK and OnCancel.
+    virtual bool OnButtonClicked(int id);
+    // Every command no button handler took. Returns true when handled. The
+    // default sends IDOK to OnOK and IDCANCEL to OnCancel.
     virtual bool OnCommand(int id, int code, HWND control);
     // Returns true when handled; result is the answer (DWLP_MSGRESULT).
     virtual bool OnNotify(const NMHDR& header, LRESULT& result);

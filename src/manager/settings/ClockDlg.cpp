@@ -81,20 +81,25 @@ bool ClockDlg::OnNotify(const NMHDR& header, LRESULT& result) {
     return false;
 }
 
-bool ClockDlg::OnCommand(int id, int code, HWND control) {
-    if (id == IDC_SYNC_WITH_PC && code == BN_CLICKED) {
+bool ClockDlg::OnButtonClicked(int id) {
+    if (id == IDC_SYNC_WITH_PC) {
         offset_ = 0;
         // Both pickers take the PC's time, whatever the user typed into them.
         lastShown_ = NothingShown;
         ShowClock();
         return true;
     }
-    return Dialog::OnCommand(id, code, control);
+    return false;
 }
 
 void ClockDlg::OnOK() {
     link_.WriteClock(PickersTime());
     EndDialog(IDOK);
+}
+
+bool ShowClockDialog(HWND owner, RecorderLink& link, RecorderTime shownTime) {
+    ClockDlg dialog(link, shownTime);
+    return dialog.DoModal(owner) == IDOK;
 }
 
 } // namespace rovik

@@ -3,6 +3,8 @@
 // The clock dialog: shows the recorder's clock running on from the time the
 // main window shows, lets the user change it or take the PC's time, and sets
 // the recorder's clock on OK.
+//
+// The class is public for its test, which runs it on a recorder time of its own.
 
 #include "base/TextFormat.h"
 #include "ui/Dialog.h"
@@ -11,13 +13,17 @@ namespace rovik {
 
 class RecorderLink;
 
+// Shows the clock dialog starting from shownTime, the recorder time the owner
+// shows; true when the user set the recorder's clock.
+bool ShowClockDialog(HWND owner, RecorderLink& link, RecorderTime shownTime);
+
 class ClockDlg : public Dialog {
 public:
     ClockDlg(RecorderLink& link, RecorderTime shownTime);
 
 protected:
     bool OnInitDialog() override;
-    bool OnCommand(int id, int code, HWND control) override;
+    bool OnButtonClicked(int id) override;
     bool OnNotify(const NMHDR& header, LRESULT& result) override;
     void OnTimer(UINT_PTR timerId) override;
     void OnOK() override;

@@ -1,21 +1,28 @@
 #include "manager/settings/PinDlg.h"
 
-#include "ChangePinDlgIds.h"
 #include "PinDlgIds.h"
 #include "device/Pin.h"
 #include "device/RecorderLink.h"
+#include "ui/Dialog.h"
 #include "ui/Messages.h"
 
 namespace rovik {
 
 namespace {
-constexpr const wchar_t* WrongPinText = L"Неправильный ПИН-код.";
-constexpr const wchar_t* MismatchText = L"Новый ПИН-код и подтверждение ПИН-кода не совпадают.";
-constexpr const wchar_t* WrongCurrentPinText = L"Неправильный текущий ПИН-код.";
-constexpr UINT WarningBox = MB_OK | MB_ICONEXCLAMATION;
-} // namespace
 
-PinDlg::PinDlg(RecorderLink& link) : Dialog(IDD_PIN), link_(link) {}
+constexpr const wchar_t* WrongPinText = L"Неправильный ПИН-код.";
+
+class PinDlg : public Dialog {
+public:
+    explicit PinDlg(RecorderLink& link) : Dialog(IDD_PIN), link_(link) {}
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    RecorderLink& link_;
+};
 
 bool PinDlg::OnInitDialog() {
     SendItemMessage(IDC_PIN, EM_LIMITTEXT, PinMaxLength);
@@ -29,42 +36,16 @@ void PinDlg::OnOK() {
         EndDialog(IDOK);
         return;
     }
-    AppMessageBox(WrongPinText, WarningBox);
+    AppMessageBox(WrongPinText, MB_OK | MB_ICONEXCLAMATION);
     ClearItemText(IDC_PIN);
     FocusItem(IDC_PIN);
 }
 
-ChangePinDlg::ChangePinDlg(RecorderLink& link) : Dialog(IDD_CHANGE_PIN), link_(link) {}
+} // namespace
 
-bool ChangePinDlg::OnInitDialog() {
-    for (int id : {IDC_CURRENT_PIN, IDC_NEW_PIN, IDC_CONFIRM_PIN}) {
-        SendItemMessage(id, EM_LIMITTEXT, PinMaxLength);
-    }
-    return true;
-}
-
-void ChangePinDlg::ClearAll() {
-    for (int id : {IDC_CURRENT_PIN, IDC_NEW_PIN, IDC_CONFIRM_PIN}) {
-        ClearItemText(id);
-    }
-    FocusItem(IDC_CURRENT_PIN);
-}
-
-void ChangePinDlg::OnOK() {
-    std::wstring current = GetItemText(IDC_CURRENT_PIN);
-    std::wstring next = GetItemText(IDC_NEW_PIN);
-    std::wstring confirmation = GetItemText(IDC_CONFIRM_PIN);
-    if (next != confirmation) {
-        AppMessageBox(MismatchText, WarningBox);
-        ClearAll();
-        return;
-    }
-    if (!link_.ChangePin(PinValue::FromText(current), PinValue::FromText(next))) {
-        AppMessageBox(WrongCurrentPinText, WarningBox);
-        ClearAll();
-        return;
-    }
-    EndDialog(IDOK);
+bool ShowPinDialog(HWND owner, RecorderLink& link) {
+    PinDlg dialog(link);
+    return dialog.DoModal(owner) == IDOK;
 }
 
 } // namespace rovik

@@ -1,37 +1,16 @@
 #pragma once
 
 // The PIN entry dialog shown before the main window works with a recorder that
-// has a PIN, and the change-PIN dialog.
+// has a PIN.
 
-#include "ui/Dialog.h"
+#include <windows.h>
 
 namespace rovik {
 
 class RecorderLink;
 
-class PinDlg : public Dialog {
-public:
-    explicit PinDlg(RecorderLink& link);
-
-protected:
-    bool OnInitDialog() override;
-    void OnOK() override;
-
-private:
-    RecorderLink& link_;
-};
-
-class ChangePinDlg : public Dialog {
-public:
-    explicit ChangePinDlg(RecorderLink& link);
-
-protected:
-    bool OnInitDialog() override;
-    void OnOK() override;
-
-private:
-    void ClearAll();
-    RecorderLink& link_;
-};
+// Asks for the recorder's PIN until the recorder accepts one; true when it did,
+// false when the user closed the dialog.
+bool ShowPinDialog(HWND owner, RecorderLink& link);
 
 } // namespace rovik
