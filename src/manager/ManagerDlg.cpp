@@ -91,14 +91,7 @@ bool ManagerDlg::OnInitDialog() {
     date_.Attach(window, IDC_RECORDER_DATE);
     time_.Attach(window, IDC_RECORDER_TIME);
 
-    HICON icon = static_cast<HICON>(LoadImageW(ResourceModule(), MAKEINTRESOURCEW(IDI_MANAGER),
-                                               IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                               GetSystemMetrics(SM_CYICON), LR_SHARED));
-    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    HICON smallIcon = static_cast<HICON>(LoadImageW(ResourceModule(), MAKEINTRESOURCEW(IDI_MANAGER),
-                                                    IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                    GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+    icons_.Apply(window, ResourceModule(), IDI_MANAGER);
 
     battery_.SetRange(0, BatteryMaximum);
     if (serviceMode_) {
@@ -106,6 +99,10 @@ bool ManagerDlg::OnInitDialog() {
     }
     SetTimer(window, PollTimer, FirstPollPeriod, nullptr);
     return true;
+}
+
+void ManagerDlg::OnDpiChanged(UINT) {
+    icons_.Apply(Handle(), ResourceModule(), IDI_MANAGER);
 }
 
 void ManagerDlg::RestartPollTimer(UINT period) {

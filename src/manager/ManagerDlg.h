@@ -5,7 +5,9 @@
 
 #include "base/TextFormat.h"
 #include "ui/Dialog.h"
-#include "ui/controls/PaintedControls.h"
+#include "ui/Dpi.h"
+#include "ui/controls/TextLabel.h"
+#include "ui/controls/TextProgressBar.h"
 
 namespace rovik {
 
@@ -24,6 +26,7 @@ protected:
     bool OnButtonClicked(int id) override;
     void OnTimer(UINT_PTR timerId) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    void OnDpiChanged(UINT dpi) override;
     // Enter does not close the program: the window has no OK button.
     void OnOK() override {}
 
@@ -48,6 +51,7 @@ private:
     TextProgressBar battery_;
     TextLabel date_;
     TextLabel time_;
+    WindowIcons icons_;
     RecorderTime lastShown_ = NothingShown;
 
     static constexpr RecorderTime NothingShown = 0xFFFFFFFF;

@@ -55,16 +55,25 @@ Colour ShadeRow(Colour c, int y, int h) {
     return MakeColour(channel(RedOf(c)), channel(GreenOf(c)), channel(BlueOf(c)));
 }
 
-std::vector<MeterSegment> MeterSegments(const MeterLook& look, int width, int height,
-                                        bool vertical) {
+int ScaleForDpi(int length, int dpi) {
+    if (dpi < 1 || dpi == DefaultDpi) {
+        return length;
+    }
+    return MulDiv32(length, dpi, DefaultDpi);
+}
+
+std::vector<MeterSegment> MeterSegments(const MeterLook& look, int width, int height, bool vertical,
+                                        int dpi) {
     std::vector<MeterSegment> segments;
-    int thickness = std::max((vertical ? width : height) - 2, MinMeterThickness);
-    int length = std::max((vertical ? height : width) - 2, MinMeterLength);
-    int pitch = std::max(2 * thickness / 3, MinMeterPitch);
+    int frame = ScaleForDpi(1, dpi);
+    int thickness =
+        std::max((vertical ? width : height) - 2 * frame, ScaleForDpi(MinMeterThickness, dpi));
+    int length = std::max((vertical ? height : width) - 2 * frame, MinMeterLength);
+    int pitch = std::max(2 * thickness / 3, ScaleForDpi(MinMeterPitch, dpi));
     int previousEnd = look.minimum;
     int range = look.maximum - look.minimum;
-    for (int i = 1; look.minimum < look.value; i += pitch) {
-        int end = std::min(look.minimum + MulDiv32(i + pitch - 1, range, length), look.maximum);
+    for (int i = frame; look.minimum < look.value; i += pitch) {
+        int end = std::min(look.minimum + MulDiv32(i - frame + pitch, range, length), look.maximum);
         Colour colour;
         if (end <= look.marker) {
             colour = look.normal;
@@ -81,9 +90,9 @@ std::vector<MeterSegment> MeterSegments(const MeterLook& look, int width, int he
         MeterSegment segment;
         segment.colour = colour;
         if (vertical) {
-            segment.box = {1, height - i - pitch, 1 + thickness, height - i - 1};
+            segment.box = {frame, height - i - pitch, frame + thickness, height - i - 1};
         } else {
-            segment.box = {i, 1, i + pitch - 1, 1 + thickness};
+            segment.box = {i, frame, i + pitch - 1, frame + thickness};
         }
         segments.push_back(segment);
         previousEnd = end;
@@ -94,13 +103,14 @@ std::vector<MeterSegment> MeterSegments(const MeterLook& look, int width, int he
     return segments;
 }
 
-Box SliderTrack(int w, int h, bool vertical) {
+Box SliderTrack(int w, int h, bool vertical, int dpi) {
     w = std::max(w, MinSliderSide);
     h = std::max(h, MinSliderSide);
+    int half = ScaleForDpi(2, dpi);
     if (vertical) {
-        return {w / 2 - 2, w / 4 - 2, w / 2 + 2, h - (w / 2 - w / 4) + 2};
+        return {w / 2 - half, w / 4 - half, w / 2 + half, h - (w / 2 - w / 4) + half};
     }
-    return {h / 4 - 2, h / 2 - 2, w - (h / 2 - h / 4) + 2, h / 2 + 2};
+    return {h / 4 - half, h / 2 - half, w - (h / 2 - h / 4) + half, h / 2 + half};
 }
 
 Box SliderThumb(int w, int h, bool vertical, SliderRange range, int position) {

@@ -39,6 +39,13 @@ struct Box {
 // 0 or the result does not fit, as the platform's MulDiv.
 int MulDiv32(int a, int b, int c);
 
+// The DPI that lengths drawn by hand are given at (100 %).
+constexpr int DefaultDpi = 96;
+
+// A length given at 96 DPI, at dpi; rounded to the nearest pixel, halves up, so
+// that a one-pixel line stays visible at every scale. A dpi below 1 counts as 96.
+int ScaleForDpi(int length, int dpi);
+
 // Per channel (a * wa + b * wb) / (wa + wb).
 Colour BlendColours(Colour a, int wa, Colour b, int wb);
 
@@ -62,16 +69,18 @@ struct MeterLook {
     Colour over = 0x3F3FFF;
 };
 
-// The segments a meter of the given client size lights, in drawing order.
-std::vector<MeterSegment> MeterSegments(const MeterLook& look, int width, int height,
-                                        bool vertical);
+// The segments a meter of the given client size lights, in drawing order; the
+// frame and the smallest segment are given at 96 DPI and drawn at dpi.
+std::vector<MeterSegment> MeterSegments(const MeterLook& look, int width, int height, bool vertical,
+                                        int dpi = DefaultDpi);
 
 // Slider geometry for a client of width w and height h (each taken as at least 8).
 struct SliderRange {
     int minimum = 0;
     int maximum = 100;
 };
-Box SliderTrack(int w, int h, bool vertical);
+// The track's thickness is given at 96 DPI and drawn at dpi.
+Box SliderTrack(int w, int h, bool vertical, int dpi = DefaultDpi);
 Box SliderThumb(int w, int h, bool vertical, SliderRange range, int position);
 int SliderPositionFromPoint(int w, int h, bool vertical, SliderRange range, int x, int y);
 

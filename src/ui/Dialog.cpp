@@ -6,6 +6,10 @@
 #include <cstdarg>
 #include <vector>
 
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
 namespace rovik {
 
 namespace {
@@ -122,6 +126,10 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         OnTimer(wParam);
         return TRUE;
+    case WM_DPICHANGED:
+        OnDpiChangedMessage(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        // The dialog manager rescales the template's fonts and controls itself.
+        return FALSE;
     default: {
         LRESULT result = 0;
         if (!OnMessage(message, wParam, lParam, result)) {
@@ -134,6 +142,16 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     }
+}
+
+void Dialog::OnDpiChangedMessage(UINT dpi, const RECT& suggested) {
+    // A per-monitor aware window is not moved by the system: it takes the
+    // suggested rectangle, which keeps the point under the pointer in place.
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    OnDpiChanged(dpi);
+    // Painted controls read the DPI when they paint.
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void Dialog::FocusItem(int id) const {

@@ -47,6 +47,9 @@ protected:
     // Every other message; returns true when handled, result is the answer (a
     // brush for WM_CTLCOLOR*, which the layer returns directly as the platform wants).
     virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The window has moved to a screen of another DPI and taken the size the
+    // system suggested; reload what was made at a DPI's size (icons, image lists).
+    virtual void OnDpiChanged(UINT) {}
 
     void EndDialog(INT_PTR result);
 
@@ -71,6 +74,7 @@ protected:
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnDpiChangedMessage(UINT dpi, const RECT& suggested);
 
     int templateId_;
     HWND window_ = nullptr;

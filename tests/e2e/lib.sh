@@ -59,6 +59,10 @@ e2e_cleanup() {
         kill "$E2E_MANAGER_PID" 2>/dev/null || true
         wait "$E2E_MANAGER_PID" 2>/dev/null || true
     fi
+    # Settings a scenario changed in the shared prefix go back before the next scenario.
+    for hook in ${E2E_CLEANUP_HOOKS:-}; do
+        "$hook" || true
+    done
     for pid in ${E2E_EXTRA_PIDS:-}; do
         kill "$pid" 2>/dev/null || true
     done

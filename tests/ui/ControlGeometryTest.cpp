@@ -104,6 +104,53 @@ TEST(TrackSlider, GeometryRoundTripsAndClampsAtTheEnds) {
     EXPECT_EQ(SliderThumb(20, 200, true, range, -10).top, 190);
 }
 
+TEST(Dpi, LengthsScaleToTheNearestPixelAndThinLinesStayVisible) {
+    struct Case {
+        int length;
+        int dpi;
+        int pixels;
+    };
+    const Case cases[] = {
+        {1, 96, 1},    {3, 96, 3},    {1, 120, 1},   {1, 144, 2},   {3, 144, 5},
+        {16, 144, 24}, {32, 144, 48}, {16, 120, 20}, {16, 192, 32}, {16, 0, 16},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScaleForDpi(c.length, c.dpi), c.pixels) << c.length << " at " << c.dpi;
+    }
+}
+
+// A control twice the size at 200 % looks as it does at 100 %, only larger: the
+// same segments in the same colours at twice the places, the track twice as thick.
+TEST(Dpi, MeterAndTrackAtTwiceTheDpiAreTheSameDrawingTwiceAsLarge) {
+    MeterLook look;
+    look.value = 73;
+    look.marker = 50;
+    for (bool vertical : {false, true}) {
+        int length = 122;
+        int thickness = 12;
+        int w = vertical ? thickness : length;
+        int h = vertical ? length : thickness;
+        auto normal = MeterSegments(look, w, h, vertical);
+        auto large = MeterSegments(look, 2 * w, 2 * h, vertical, 2 * DefaultDpi);
+        ASSERT_EQ(large.size(), normal.size()) << vertical;
+        for (size_t i = 0; i < normal.size(); ++i) {
+            const Box& n = normal[i].box;
+            const Box& l = large[i].box;
+            EXPECT_EQ(large[i].colour, normal[i].colour) << i;
+            // The one-pixel gap between segments stays one pixel.
+            int along = vertical ? l.Height() : l.Width();
+            int alongNormal = vertical ? n.Height() : n.Width();
+            EXPECT_EQ(along, 2 * alongNormal + 1) << i;
+            EXPECT_EQ(vertical ? l.Width() : l.Height(), 2 * (vertical ? n.Width() : n.Height()));
+            EXPECT_EQ(l.left, 2 * n.left) << i;
+            EXPECT_EQ(l.top, 2 * n.top) << i;
+        }
+    }
+    Box track = SliderTrack(200, 20, false);
+    EXPECT_EQ(SliderTrack(400, 40, false, 2 * DefaultDpi),
+              (Box{2 * track.left, 2 * track.top, 2 * track.right, 2 * track.bottom}));
+}
+
 TEST(MulDiv32, RoundsHalvesAwayFromZeroAndRefusesZeroDivisor) {
     EXPECT_EQ(MulDiv32(5, 1, 2), 3);
     EXPECT_EQ(MulDiv32(-5, 1, 2), -3);

@@ -1,7 +1,13 @@
 // The painted controls on real windows: the slider's input and notifications,
 // the countdown, the text controls' text, and what the meters and bars paint.
 
-#include "ui/controls/PaintedControls.h"
+#include "ui/controls/CountdownLabel.h"
+#include "ui/controls/LayoutResizer.h"
+#include "ui/controls/LevelMeter.h"
+#include "ui/controls/TextLabel.h"
+#include "ui/controls/TextProgressBar.h"
+#include "ui/controls/ThresholdMeter.h"
+#include "ui/controls/TrackSlider.h"
 
 #include <gtest/gtest.h>
 
