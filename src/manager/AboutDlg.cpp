@@ -1,7 +1,9 @@
 #include "manager/AboutDlg.h"
 
 #include "AboutDlgIds.h"
+#include "CommonIds.h"
 #include "ui/Dialog.h"
+#include "ui/Dpi.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -46,6 +48,13 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnNotify(const NMHDR& header, LRESULT& result) override;
+    void OnDpiChanged(UINT dpi) override;
+
+private:
+    // The template's icon loads at the screen's size; this one is at the dialog's DPI.
+    void ShowIconAtDpi();
+
+    OwnedIcon icon_;
 };
 
 } // namespace
@@ -66,7 +75,26 @@ bool AboutDlg::OnInitDialog() {
     if (link) {
         SendMessageW(link, WM_SETFONT, SendMessageW(Handle(), WM_GETFONT, 0, 0), FALSE);
     }
+    ShowIconAtDpi();
     return true;
+}
+
+void AboutDlg::ShowIconAtDpi() {
+    for (HWND child = GetWindow(Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if ((GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            OwnedIcon icon =
+                LoadIconForDpi(ResourceModule(), IDI_MANAGER, LargeIconSize, WindowDpi(Handle()));
+            if (icon.Get()) {
+                SendMessageW(child, STM_SETICON, reinterpret_cast<WPARAM>(icon.Get()), 0);
+                icon_ = std::move(icon);
+            }
+            return;
+        }
+    }
+}
+
+void AboutDlg::OnDpiChanged(UINT) {
+    ShowIconAtDpi();
 }
 
 bool AboutDlg::OnNotify(const NMHDR& header, LRESULT& result) {

@@ -8,7 +8,7 @@ DISPLAY_KEY='HKCU\Control Panel\Desktop'
 screen_dpi() {
     if [ -z "${DISPLAY_SAVED_DPI+set}" ]; then
         DISPLAY_SAVED_DPI=$(wine reg query "$DISPLAY_KEY" /v LogPixels 2>/dev/null |
-            awk '$1 == "LogPixels" { print $3 }' | tr -d '\r')
+            awk '$1 == "LogPixels" { print $3 }' | tr -d '\r' || true)
         E2E_CLEANUP_HOOKS="${E2E_CLEANUP_HOOKS:-} screen_dpi_restore"
     fi
     wine reg add "$DISPLAY_KEY" /v LogPixels /t REG_DWORD /d "$1" /f > /dev/null 2>&1 ||
