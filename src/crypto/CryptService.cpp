@@ -2,11 +2,17 @@
 
 #include "base/BinaryFile.h"
 #include "base/Errors.h"
+#include "crypto/BlobFileReplace.h"
 
 #include <cstring>
 #include <utility>
 
 namespace rovik {
+
+namespace {
+// What a signature or key file is called while it is being written.
+constexpr wchar_t BlobTemporarySuffix[] = L".part";
+} // namespace
 
 ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
     : data_(std::move(other.data_)), length_(std::exchange(other.length_, 0)) {}
@@ -61,8 +67,30 @@ ByteBuffer ReadBlobFile(const std::wstring& path) {
 }
 
 void WriteBlobFile(const std::wstring& path, const ByteBuffer& blob) {
-    BinaryFile file(path, FileAccess::CreateAlways);
-    file.WriteExact(blob.Data(), blob.Length());
+    // A signature or key file is evidence: a failed or interrupted write must
+    // neither leave a truncated file nor destroy the one that was there. The
+    // bytes go to a temporary beside the target, which replaces it when whole.
+    // Failures name the target, the file the user chose.
+    const std::wstring temporary = path + BlobTemporarySuffix;
+    try {
+        BinaryFile file(temporary, FileAccess::CreateAlways);
+        try {
+            file.WriteExact(blob.Data(), blob.Length());
+        } catch (const FileException& e) {
+            file.Close();
+            DiscardTemporary(temporary);
+            throw FileException(e.Operation(), path, e.Code());
+        }
+    } catch (const FileException& e) {
+        if (e.FileName() == path)
+            throw;
+        throw FileException(e.Operation(), path, e.Code());
+    }
+    if (!ReplaceWithTemporary(temporary, path)) {
+        const FileException failure(FileOperation::Write, path);
+        DiscardTemporary(temporary);
+        throw failure;
+    }
 }
 
 bool HashFile(CryptHash& hash, BinaryFile& file,

@@ -7,6 +7,9 @@
 #include "device/RecorderLink.h"
 #include "manager/AboutDlg.h"
 #include "manager/files/ChooseRecording.h"
+#include "manager/files/SignFile.h"
+#include "manager/files/VerifySignatureDlg.h"
+#include "manager/keys/KeyFiles.h"
 #include "manager/settings/ChangePinDlg.h"
 #include "manager/settings/ClockDlg.h"
 #include "manager/settings/PinDlg.h"
@@ -55,21 +58,25 @@ constexpr Workflow Workflows[] = {
     {IDC_SET_CLOCK, [](const WorkflowOwner& o) { ShowClockDialog(o.window, o.link, o.shownTime); }},
     {IDC_CHANGE_PIN, [](const WorkflowOwner& o) { ShowChangePinDialog(o.window, o.link); }},
     {IDC_ABOUT, [](const WorkflowOwner& o) { ShowAboutDialog(o.window); }},
-    // The conversion, signing and integrity windows take the chosen recording when they are added.
+    // The conversion and integrity windows take the chosen recording when they are added.
     {IDC_CONVERT_MP3,
      [](const WorkflowOwner& o) { ChooseRecording(o.window, ChooseSoundTitle, L"wav"); }},
     {IDC_SIGN_FILE,
-     [](const WorkflowOwner& o) { ChooseRecording(o.window, ChooseFileTitle, nullptr); }},
+     [](const WorkflowOwner& o) {
+         const std::wstring path = ChooseRecording(o.window, ChooseFileTitle, nullptr);
+         if (!path.empty())
+             SignOneFile(o.window, path);
+     }},
+    {IDC_VERIFY_SIGNATURE, [](const WorkflowOwner& o) { ShowVerifySignatureDialog(o.window); }},
+    {IDC_EXPORT_PUBLIC_KEY, [](const WorkflowOwner& o) { ExportPublicKeyFile(o.window); }},
+    {IDC_EXPORT_PRIVATE_KEY, [](const WorkflowOwner& o) { ExportPrivateKeyFile(o.window); }},
+    {IDC_IMPORT_PRIVATE_KEY, [](const WorkflowOwner& o) { ImportPrivateKeyFile(o.window); }},
     {IDC_CHECK_INTEGRITY,
      [](const WorkflowOwner& o) { ChooseRecording(o.window, ChooseFileTitle, nullptr); }},
     {IDC_RECORDING_SETTINGS, nullptr},
     {IDC_TIMERS, nullptr},
     {IDC_UPDATE_FIRMWARE, nullptr},
     {IDC_FILE_MANAGER, nullptr},
-    {IDC_VERIFY_SIGNATURE, nullptr},
-    {IDC_EXPORT_PRIVATE_KEY, nullptr},
-    {IDC_IMPORT_PRIVATE_KEY, nullptr},
-    {IDC_EXPORT_PUBLIC_KEY, nullptr},
     {IDC_SERVICE_MENU, nullptr},
 };
 

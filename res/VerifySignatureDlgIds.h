@@ -1,0 +1,11 @@
+// Resource numbers of the signature check dialog.
+#pragma once
+
+#define IDD_VERIFY_SIGNATURE 140
+
+#define IDC_VERIFY_FILE 1155
+#define IDC_VERIFY_BROWSE_FILE 1156
+#define IDC_VERIFY_SIGNATURE_FILE 1157
+#define IDC_VERIFY_BROWSE_SIGNATURE 1158
+#define IDC_VERIFY_KEY_FILE 1159
+#define IDC_VERIFY_BROWSE_KEY 1160

@@ -1,0 +1,69 @@
+#include "crypto/SignFiles.h"
+
+#include "base/BinaryFile.h"
+#include "base/Errors.h"
+#include "base/Progress.h"
+
+namespace rovik {
+
+namespace {
+
+bool FileExists(const std::wstring& path) {
+    try {
+        BinaryFile file(path, FileAccess::ReadExisting);
+        return true;
+    } catch (const FileException&) {
+        return false;
+    }
+}
+
+} // namespace
+
+SigningSurvey SurveyFilesToSign(const std::vector<std::wstring>& paths) {
+    SigningSurvey survey;
+    for (const std::wstring& path : paths) {
+        BinaryFile file(path, FileAccess::ReadExisting);
+        const std::int64_t size = file.Size64();
+        if (size <= 0)
+            survey.holdsEmptyFile = true;
+        else
+            survey.totalSize += static_cast<std::uint64_t>(size);
+        if (!survey.holdsSignedFile && FileExists(SignatureFilePath(path)))
+            survey.holdsSignedFile = true;
+    }
+    return survey;
+}
+
+SignFilesJob::SignFilesJob(const std::vector<std::wstring>& paths, std::uint64_t totalSize,
+                           const wchar_t* containerName)
+    : paths_(paths), totalSize_(totalSize), containerName_(containerName) {}
+
+void SignFilesJob::Run(Progress& progress) {
+    progress.SetTotal(totalSize_);
+    CryptProvider container = CryptProvider::OpenKeyContainer(containerName_);
+    for (std::size_t i = 0; i < paths_.size(); ++i) {
+        index_.store(i, std::memory_order_relaxed);
+        filePercent_.store(0, std::memory_order_relaxed);
+        SignOne(container, paths_[i], progress, progress.Done());
+    }
+}
+
+void SignFilesJob::SignOne(CryptProvider& container, const std::wstring& path, Progress& progress,
+                           std::uint64_t batchBefore) {
+    BinaryFile file(path, FileAccess::ReadExisting);
+    const std::int64_t size = file.Size64();
+    if (size <= 0)
+        return;
+    CryptHash hash(container);
+    const bool whole = HashFile(hash, file, [&](std::uint64_t hashed) {
+        filePercent_.store(static_cast<int>(hashed * 100 / static_cast<std::uint64_t>(size)),
+                           std::memory_order_relaxed);
+        progress.SetDone(batchBefore + hashed);
+        return !progress.CancelRequested();
+    });
+    if (!whole)
+        throw CancelException();
+    WriteBlobFile(SignatureFilePath(path), SignHash(container, hash));
+}
+
+} // namespace rovik

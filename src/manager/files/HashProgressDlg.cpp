@@ -1,0 +1,48 @@
+#include "manager/files/HashProgressDlg.h"
+
+#include "CommonIds.h"
+#include "HashProgressDlgIds.h"
+#include "base/BinaryFile.h"
+#include "base/Errors.h"
+#include "crypto/CryptService.h"
+#include "ui/ProgressWindow.h"
+
+namespace rovik {
+
+namespace {
+
+constexpr std::uint64_t FullPercent = 100;
+
+class HashProgressDlg : public ProgressWindow {
+public:
+    HashProgressDlg(CryptHash& hash, const std::wstring& path)
+        : ProgressWindow(IDD_HASH_PROGRESS, Variant::WhenNeeded, IDC_PROGRESS), hash_(hash),
+          file_(path, FileAccess::ReadExisting), size_(file_.Size64()) {
+        if (size_ <= 0)
+            throw FormattedException(WrongFileSizeText, path.c_str());
+    }
+    ~HashProgressDlg() override { StopWorker(); }
+
+protected:
+    bool Work() override {
+        const auto size = static_cast<std::uint64_t>(size_);
+        return HashFile(hash_, file_, [&](std::uint64_t hashed) {
+            SetPercent(static_cast<std::int32_t>(std::min(hashed, size) * FullPercent / size));
+            return !CancelRequested();
+        });
+    }
+
+private:
+    CryptHash& hash_;
+    BinaryFile file_;
+    std::int64_t size_;
+};
+
+} // namespace
+
+bool HashFileWithProgress(HWND owner, CryptHash& hash, const std::wstring& path) {
+    HashProgressDlg window(hash, path);
+    return window.Run(owner);
+}
+
+} // namespace rovik

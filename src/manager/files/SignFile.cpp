@@ -1,0 +1,67 @@
+#include "manager/files/SignFile.h"
+
+#include "base/Errors.h"
+#include "crypto/CryptService.h"
+#include "manager/files/HashProgressDlg.h"
+#include "manager/files/SignatureTexts.h"
+#include "ui/FileDialogs.h"
+#include "ui/Messages.h"
+
+#include <commdlg.h>
+
+namespace rovik {
+
+namespace {
+
+constexpr wchar_t SaveSignatureTitle[] = L"Укажите файл для сохранения подписи";
+constexpr wchar_t CheckPathText[] = L"\nПроверьте правильность пути и имени файла";
+constexpr wchar_t SignatureWrittenText[] = L"Цифровая подпись записана в файл";
+
+bool ChooseSignatureFile(FileDialog& dialog) {
+    return RunFileDialog(dialog, L"", SaveSignatureTitle);
+}
+
+// Writes the signature, asking for another name while the write fails; false
+// when the user gave up.
+bool WriteSignature(FileDialog& dialog, const ByteBuffer& signature) {
+    for (;;) {
+        try {
+            WriteBlobFile(dialog.fileName, signature);
+            return true;
+        } catch (const FileException& e) {
+            if (AppMessageBox(e.Message() + CheckPathText, MB_OKCANCEL | MB_ICONSTOP) != IDOK ||
+                !ChooseSignatureFile(dialog))
+                return false;
+        }
+    }
+}
+
+} // namespace
+
+void SignOneFile(HWND owner, const std::wstring& path) {
+    try {
+        FileDialog dialog;
+        dialog.save = true;
+        dialog.owner = owner;
+        dialog.filter = SignatureFileFilter;
+        dialog.defaultExtension = SignatureFileExtension;
+        dialog.flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+        dialog.fileName = SignatureFilePath(path);
+        if (!ChooseSignatureFile(dialog))
+            return;
+        // No remains of the dialogs stay on the screen during the work.
+        RedrawWindow(owner, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+
+        CryptProvider container = CryptProvider::OpenKeyContainer();
+        CryptHash hash(container);
+        if (!HashFileWithProgress(owner, hash, path))
+            return;
+        const ByteBuffer signature = SignHash(container, hash);
+        if (WriteSignature(dialog, signature))
+            ShowDoneWithPath(SignatureWrittenText, dialog.fileName);
+    } catch (const Exception& e) {
+        Show(e);
+    }
+}
+
+} // namespace rovik
