@@ -432,6 +432,9 @@ scenario_files_dir() {
     must settext "$choose" 1148 'C:\Записи 2024\утро.wav'
     must click "$choose" 1
     expect_gone "$choose"
+    # Signing goes on to ask where the signature goes: not wanted here.
+    must close "Укажите файл для сохранения подписи"
+    expect_gone "Укажите файл для сохранения подписи"
     [ "$(files_dir)" = 'C:\Записи 2024' ] || e2e_fail "FilesDir is '$(files_dir)'"
     # The next choice starts there and lists recordings only.
     must click "$E2E_MAIN" 1017

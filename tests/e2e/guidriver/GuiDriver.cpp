@@ -19,6 +19,7 @@
 //   progress W ID ("POSITION RRGGBB CAPTION") | picker W ID ("YYYY-MM-DD hh:mm:ss")
 //   listview W ID | listview-any W (rows: "S" or "-", then the cells, tab-separated)
 //   devicechange | power W EVENT | write-line PATH TEXT | hold-mutex NAME MS
+//   focus W (the control id that has the keyboard focus in the window's thread)
 
 #include "base/Unicode.h"
 
@@ -274,6 +275,22 @@ BOOL CALLBACK BroadcastDeviceChange(HWND window, LPARAM) {
     return TRUE;
 }
 
+// The id of the control with the keyboard focus in the window's thread; 1 when
+// the window is not there.
+int SayFocusedControl(const std::wstring& name, DWORD timeout) {
+    HWND window = WaitWindow(name, timeout);
+    if (!window) {
+        return 1;
+    }
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) {
+        return 1;
+    }
+    Say(std::to_wstring(info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0));
+    return 0;
+}
+
 int Run(const std::vector<std::wstring>& args) {
     if (args.empty()) {
         return 2;
@@ -520,6 +537,9 @@ int Run(const std::vector<std::wstring>& args) {
         }
         ShowWindow(window, SW_MINIMIZE);
         return WaitFor(DefaultTimeout, [&] { return IsIconic(window) != FALSE; }) ? 0 : 1;
+    }
+    if (command == L"focus" && need(1)) {
+        return SayFocusedControl(args[1], Timeout(args, 2));
     }
     if (command == L"iconic" && need(1)) {
         HWND window = WaitWindow(args[1], DefaultTimeout);
