@@ -266,10 +266,12 @@ scenario_unplug_closes_popups() {
     must click "$E2E_MAIN" 1009
     expect_window "$dialog"
     # The recorder goes; before the main window notices, OK fails and says so over the dialog.
-    must write-line "$(sim_control_windows_path)" vanish ";" click "$dialog" 1
+    # The main window's next battery read closes the box within about a second, so the box
+    # is looked for in the same driver run as the click: a second run may start too late.
+    must write-line "$(sim_control_windows_path)" vanish ";" click "$dialog" 1 \
+        ";" wait-window "$E2E_BOX" 3000 ";" text "$E2E_BOX" $E2E_BOX_TEXT
     sim_drain
-    expect_window "$E2E_BOX" 2000
-    must text "$E2E_BOX" $E2E_BOX_TEXT
+    DRV=${DRV#found$'\n'}
     [[ $DRV == "Ошибка при обращении к устройству"* ]] || e2e_fail "the box says '$DRV'"
     e2e_shot clock-with-error "$dialog"
     "$E2E_ROOT/tools/recorder-plug.sh" unplug "$E2E_STATE" > /dev/null
