@@ -35,7 +35,7 @@ int RunCheck(Arguments& args) {
     if (files.size() != 1)
         throw UsageError("exactly one FILE");
 
-    WatermarkDetector detector(FromUtf8(files[0]));
+    WatermarkDetector detector(PathFromNative(files[0]));
     const WatermarkInput& input = detector.Input();
     InstallInterruptHandler();
     {
@@ -46,7 +46,7 @@ int RunCheck(Arguments& args) {
     }
     if (Interrupted.load()) {
         PrintError(L"rovik check: interrupted");
-        return ExitFailure;
+        return ExitInterrupted;
     }
 
     const std::vector<ReportRow> rows = detector.BuildFragmentReport();
@@ -69,12 +69,19 @@ int RunCheck(Arguments& args) {
         PrintError(detector.ErrorText());
         return ExitFailure;
     }
+    // The seam of a ring recording is no damage; any other row without a
+    // fragment is a gap or a recording without watermarks.
+    for (const ReportRow& row : rows)
+        if (!row.fragment && row.text == NoWatermarksText)
+            return ExitNegative;
     return ExitSuccess;
 }
 
 const RegisterCommand reg{
     {"check", "FILE [--json]",
-     "integrity check: the intact watermark fragments and the gaps between them", RunCheck}};
+     "integrity check: the intact watermark fragments and the gaps between them (status 0: "
+     "intact, 1: gaps or no watermarks)",
+     RunCheck}};
 
 } // namespace
 

@@ -6,7 +6,7 @@
 //   namespace { const rovik::cli::RegisterCommand reg{{"info", "FILE...", "...", RunInfo}}; }
 //
 // A command returns its exit status; a rovik::Exception escaping it prints the
-// message and ends with status 1, a UsageError with status 2.
+// message and ends with ExitFailure, a UsageError with ExitUsage.
 
 #include <atomic>
 #include <cstdint>
@@ -18,9 +18,14 @@
 
 namespace rovik::cli {
 
-constexpr int ExitSuccess = 0;
-constexpr int ExitFailure = 1;
-constexpr int ExitUsage = 2;
+// The statuses every command keeps to, so that scripts can tell a verdict from
+// a failure: the negative verdict (verify: changed; check: gaps or no
+// watermarks) is never an error, and an error is never a verdict.
+constexpr int ExitSuccess = 0;       // done, or a positive verdict
+constexpr int ExitNegative = 1;      // a negative verdict
+constexpr int ExitUsage = 2;         // a wrong command line
+constexpr int ExitFailure = 3;       // the job could not be done
+constexpr int ExitInterrupted = 130; // Ctrl+C, as a shell reports SIGINT
 
 // A wrong command line: the message is printed with the command's usage.
 class UsageError : public std::runtime_error {

@@ -23,8 +23,18 @@ constexpr FlagName FlagNames[] = {
     {FileEntry::MetadataPresent, L"MetadataPresent"},
     {FileEntry::Unrollable, L"Unrollable"},
     {FileEntry::IconKnown, L"IconKnown"},
+    {FileEntry::Truncated, L"Truncated"},
     {FileEntry::Unfinished, L"Unfinished"},
 };
+
+// What is wrong with a recording whose header promises more than the file holds.
+std::wstring ConditionText(const FileEntry& entry) {
+    if (entry.Has(FileEntry::Unfinished))
+        return L"запись не завершена (rovik repair завершает её)";
+    if (entry.Has(FileEntry::Truncated))
+        return L"файл обрезан: в нём меньше звука, чем указано в заголовке";
+    return {};
+}
 
 std::string Number(std::uint64_t value) {
     return std::to_string(value);
@@ -128,6 +138,9 @@ int RunInfo(Arguments& args) {
             if (!text.empty())
                 PrintLine(std::wstring(EntryColumnHeading(column)) + L": " + text);
         }
+        const std::wstring condition = ConditionText(listed.entry);
+        if (!condition.empty())
+            PrintLine(L"Состояние: " + condition);
     }
     return status;
 }

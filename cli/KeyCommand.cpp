@@ -11,6 +11,7 @@
 #include "crypto/CryptService.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <initializer_list>
 #include <string>
@@ -64,7 +65,7 @@ void TakeLine(SecretBytes& raw, Password& password) {
 }
 
 void ReadPasswordFile(const std::string& name, Password& password) {
-    const std::wstring path = FromUtf8(name);
+    const std::wstring path = PathFromNative(name);
     BinaryFile file(path, FileAccess::ReadExisting);
     const std::int64_t size = file.Size64();
     if (size > MaxPasswordFileSize)
@@ -148,7 +149,7 @@ bool ObtainPassword(const std::optional<std::string>& passwordFile,
 // The output file must not exist yet unless --force was given.
 void CheckOutput(const std::wstring& path, bool force) {
     struct stat st {};
-    if (!force && ::stat(ToUtf8(path).c_str(), &st) == 0)
+    if (!force && ::stat(PathToNative(path).c_str(), &st) == 0)
         throw FormattedException(L"%ls\nФайл уже существует (--force заменяет его).", path.c_str());
 }
 
@@ -156,12 +157,25 @@ std::wstring OnePath(Arguments& args) {
     const std::vector<std::string> names = args.Positionals();
     if (names.size() != 1)
         throw UsageError("exactly one key file");
-    return FromUtf8(names[0]);
+    return PathFromNative(names[0]);
+}
+
+// "-" as OUT: the key goes to stdout for a pipe, so the message goes to stderr.
+int ExportPublicToStdout() {
+    CryptProvider container = CryptProvider::OpenKeyContainer();
+    const ByteBuffer key = ExportPublicKey(container);
+    if (std::fwrite(key.Data(), 1, key.Length(), stdout) != key.Length() ||
+        std::fflush(stdout) != 0)
+        throw FileException(FileOperation::Write, L"-");
+    PrintError(L"Ключ записан в стандартный вывод");
+    return ExitSuccess;
 }
 
 int RunExportPublic(Arguments& args) {
     const bool force = args.TakeFlag("--force");
     const std::wstring path = OnePath(args);
+    if (path == L"-")
+        return ExportPublicToStdout();
     CheckOutput(path, force);
     CryptProvider container = CryptProvider::OpenKeyContainer();
     WriteBlobFile(path, ExportPublicKey(container));
@@ -202,7 +216,7 @@ int RunImportPrivate(Arguments& args) {
 
 const RegisterCommand exportPublic{{"key export-public", "OUT.key [--force]",
                                     "write your public key file (others check your signatures "
-                                    "with it)",
+                                    "with it; OUT.key \"-\" writes it to stdout)",
                                     RunExportPublic}};
 const RegisterCommand exportPrivate{{"key export-private", "OUT.key [--password-file F] [--force]",
                                      "write your key pair, protected by a password, to a file",

@@ -21,6 +21,14 @@ void PrintUsage(std::FILE* out) {
         std::fprintf(out, "  rovik %s %s\n      %s\n", command.name.c_str(), command.usage.c_str(),
                      command.summary.c_str());
     std::fprintf(out, "\n  rovik --help      this text\n  rovik --version   the version\n");
+    std::fprintf(out, "\nExit status (every command):\n"
+                      "  0    done, or a positive verdict (verify: authentic; check: intact)\n"
+                      "  1    a negative verdict (verify: changed; check: gaps or no watermarks)\n"
+                      "  2    a wrong command line\n"
+                      "  3    the command could not do its job (missing signature, bad key file,\n"
+                      "       unreadable or unsupported file, recorder absent, ...)\n"
+                      "  130  interrupted by Ctrl+C\n"
+                      "Messages go to stderr whenever stdout carries data.\n");
 }
 
 // The longest registered name that the command line starts with ("device info").
@@ -87,6 +95,6 @@ int main(int argc, char** argv) {
         return ExitUsage;
     } catch (const Exception& e) {
         PrintError(e.Message());
-        return ExitFailure;
+        return Interrupted.load() ? ExitInterrupted : ExitFailure;
     }
 }

@@ -9,8 +9,11 @@
 #include "mp3/Mp3Bitrates.h"
 #include "mp3/Mp3Conversion.h"
 #include "mp3/Mp3OutputPath.h"
+#include "recordings/FileEntry.h"
+#include "recordings/PlatformFiles.h"
 #include "recordings/WaveFileInfo.h"
 
+#include <cwctype>
 #include <string>
 
 namespace rovik::cli {
@@ -51,12 +54,42 @@ std::wstring ChooseOutput(const std::optional<std::string>& option, const std::w
     if (!option) {
         return BuildOutputPath(ProposedMp3Name(source), true, source, L"").path;
     }
-    const std::wstring text = FromUtf8(*option);
+    const std::wstring text = PathFromNative(*option);
     const OutputPath output = BuildOutputPath(text, false, source, L".");
     if (output.problem != OutputPathProblem::None) {
         throw UsageError(ToUtf8(NoOutputNameText));
     }
     return FolderPart(RemoveBlanks(text)).empty() ? FileNamePart(output.path) : output.path;
+}
+
+// Extensions that name another format: MP3 data under such a name would be
+// taken for that format by every program that opens it.
+constexpr const wchar_t* OtherFormatExtensions[] = {
+    L".wav",  L".rng", L".dsg", L".key", L".flac", L".ogg",  L".oga",
+    L".opus", L".aac", L".m4a", L".wma", L".aif",  L".aiff", L".txt",
+};
+
+bool HasOtherFormatExtension(const std::wstring& path) {
+    const std::wstring name = FileNamePart(path);
+    const auto dot = name.rfind(L'.');
+    if (dot == std::wstring::npos)
+        return false;
+    std::wstring extension = name.substr(dot);
+    for (wchar_t& c : extension)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    for (const wchar_t* other : OtherFormatExtensions)
+        if (extension == other)
+            return true;
+    return false;
+}
+
+// A ring recording's audio wraps around inside the file: encoded as it lies,
+// the MP3 would play the newest part before the oldest.
+bool IsRingRecording(const WaveFileInfo& source) {
+    BinaryFile file(source.path, FileAccess::ReadExisting);
+    FileEntry entry;
+    ReadRecordingInfo(entry, file);
+    return entry.Has(FileEntry::Unrollable);
 }
 
 bool Exists(const std::wstring& path) {
@@ -80,10 +113,20 @@ int RunMp3(Arguments& args) {
         throw UsageError("one FILE");
     }
 
-    const WaveFileInfo source = WaveFileInfo::Read(FromUtf8(names[0]));
+    const WaveFileInfo source = WaveFileInfo::Read(PathFromNative(names[0]));
     const std::uint32_t sampleRate = source.format.samplesPerSec;
     const std::uint32_t bitrate = ChosenBitrate(bitrateOption, sampleRate);
     const std::wstring outputPath = ChooseOutput(output, source.path);
+    // Over the source it is refused as such, whatever the name says.
+    if (HasOtherFormatExtension(outputPath) && !IsSameFile(source.path, outputPath)) {
+        throw UsageError("OUT is an MP3 file: its name ends in .mp3 (or has no extension), "
+                         "not in the extension of another format");
+    }
+    if (IsRingRecording(source)) {
+        PrintError(source.path + L"\nЭто кольцевая запись: её звук в файле не по порядку времени.");
+        PrintError(L"Сначала разверните её (rovik unroll КОЛЬЦО ВЫХОД.wav), затем перекодируйте.");
+        return ExitFailure;
+    }
     if (!force && Exists(outputPath)) {
         PrintError(outputPath + L"\nФайл уже существует.");
         PrintError(L"rovik mp3 --force перезаписывает его.");
@@ -109,7 +152,7 @@ int RunMp3(Arguments& args) {
     }
     if (!whole) {
         PrintError(L"Прервано. Частично записанный файл оставлен: " + outputPath);
-        return ExitFailure;
+        return ExitInterrupted;
     }
     PrintLine(L"Файл " + source.path + L"\nперекодирован в " + outputPath);
     return ExitSuccess;

@@ -19,24 +19,33 @@ struct ListedFile {
     FileEntry entry;
 };
 
-// The folder listing's entry for a path, completed by the entry reader. Throws
-// FileException (Open) when the folder holds no such name.
-inline ListedFile ListFile(const std::string& utf8Path) {
-    const std::wstring path = FromUtf8(utf8Path);
+// The folder listing's entry for a path, completed by the entry reader. Unlike
+// the file manager's tolerant listing, a file the system will not open or read
+// (no permission, a pipe or a device, a read error) is a FileException with the
+// system's text, never taken for a file that holds no recording.
+inline ListedFile ListFile(const std::string& nativePath) {
+    const std::wstring path = PathFromNative(nativePath);
     ListedFile listed;
     listed.directory = FolderPart(path);
     if (listed.directory.empty())
         listed.directory = L".";
+    BinaryFile file(path, FileAccess::ReadExisting);
     const std::wstring name = FileNamePart(path);
     FileFinder finder;
-    while (finder.Next(listed.directory)) {
-        if (finder.Entry().name == name) {
-            listed.entry = FileEntry::FromFound(finder.Entry());
-            ReadEntryInfo(listed.entry, listed.directory);
-            return listed;
-        }
+    bool found = false;
+    while (!found && finder.Next(listed.directory))
+        found = finder.Entry().name == name;
+    if (found) {
+        listed.entry = FileEntry::FromFound(finder.Entry());
+    } else {
+        // A folder that may be entered but not listed: what the open file says.
+        listed.entry.name = name;
+        listed.entry.size = static_cast<std::uint64_t>(file.Size64());
+        listed.entry.attributes = FileAttributeNormal;
     }
-    throw FileException(FileOperation::Open, path, ENOENT);
+    if (IsRecordingName(name))
+        ReadRecordingInfo(listed.entry, file);
+    return listed;
 }
 
 } // namespace rovik::cli

@@ -22,15 +22,15 @@ int RunRepair(Arguments& args) {
             // length it could read.
             if (!entry.Has(FileEntry::FormatValid | FileEntry::DurationKnown |
                            FileEntry::Unfinished)) {
-                PrintLine(FromUtf8(name) + L": не требует исправления");
+                PrintLine(PathFromNative(name) + L": не требует исправления");
                 continue;
             }
             if (!RepairRecording(entry, listed.directory)) {
-                PrintError(FromUtf8(name) + L": не удалось исправить");
+                PrintError(PathFromNative(name) + L": не удалось исправить");
                 status = ExitFailure;
                 continue;
             }
-            PrintLine(FromUtf8(name) + L": исправлено, длительность " +
+            PrintLine(PathFromNative(name) + L": исправлено, длительность " +
                       DescribeEntry(entry, ColumnDuration));
         } catch (const Exception& e) {
             PrintError(e.Message());

@@ -26,7 +26,7 @@ struct Survey {
 Survey SurveyFiles(const std::vector<std::string>& names) {
     Survey survey;
     for (const auto& name : names) {
-        const std::wstring path = FromUtf8(name);
+        const std::wstring path = PathFromNative(name);
         BinaryFile file(path, FileAccess::ReadExisting);
         const std::int64_t size = file.Size64();
         if (size <= 0) {
@@ -75,7 +75,7 @@ int RunSign(Arguments& args) {
         if (!whole) {
             bar.Finish();
             PrintError(L"Прервано.");
-            return ExitFailure;
+            return ExitInterrupted;
         }
         const ByteBuffer signature = SignHash(container, hash);
         const std::wstring signaturePath = SignatureFilePath(path);

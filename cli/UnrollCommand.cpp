@@ -19,13 +19,13 @@ int RunUnroll(Arguments& args) {
     // The file manager offers unrolling only for what its reader marks unrollable.
     const ListedFile ring = ListFile(names[0]);
     if (!ring.entry.Has(FileEntry::Unrollable)) {
-        PrintError(
-            FormatText(L"%ls\nФайл не является кольцевой записью.", FromUtf8(names[0]).c_str()));
+        PrintError(FormatText(L"%ls\nФайл не является кольцевой записью.",
+                              PathFromNative(names[0]).c_str()));
         return ExitFailure;
     }
 
     InstallInterruptHandler();
-    RingUnrollJob job(FromUtf8(names[0]), FromUtf8(names[1]), sign);
+    RingUnrollJob job(PathFromNative(names[0]), PathFromNative(names[1]), sign);
     ProgressBar bar(L"Разворачивание кольца");
     // Ctrl+C is the window's Cancel: the worker stops after its block and
     // removes what it wrote.
@@ -41,7 +41,7 @@ int RunUnroll(Arguments& args) {
         return ExitSuccess;
     case RingUnrollJob::Outcome::Cancelled:
         PrintError(L"Прервано.");
-        return ExitFailure;
+        return ExitInterrupted;
     default:
         PrintError(job.errorText);
         return ExitFailure;

@@ -20,8 +20,8 @@ std::wstring ExistingFile(const std::string& name) {
     struct stat st {};
     if (name.empty() || ::stat(name.c_str(), &st) != 0)
         throw FormattedException(L"%ls\nНеправильное имя файла или файл не существует.",
-                                 FromUtf8(name).c_str());
-    return FromUtf8(name);
+                                 PathFromNative(name).c_str());
+    return PathFromNative(name);
 }
 
 int RunVerify(Arguments& args) {
@@ -56,19 +56,23 @@ int RunVerify(Arguments& args) {
     }
     if (!whole) {
         PrintError(L"Прервано.");
-        return ExitFailure;
+        return ExitInterrupted;
     }
     if (VerifySignature(context, hash, signature, publicKey)) {
         PrintLine(L"Файл подлинный.");
         return ExitSuccess;
     }
+    // A signature of other data and one made with another key are one verdict,
+    // as in the verification window.
     PrintLine(L"Файл был изменен.");
-    return ExitFailure;
+    return ExitNegative;
 }
 
-const RegisterCommand reg{{"verify", "FILE --key KEY.key [--sig FILE.dsg]",
-                           "check a file against its signature (status 0: authentic, 1: changed)",
-                           RunVerify}};
+const RegisterCommand reg{
+    {"verify", "FILE --key KEY.key [--sig FILE.dsg]",
+     "check a file against its signature (status 0: authentic, 1: changed, 3: missing "
+     "signature or unusable key file)",
+     RunVerify}};
 
 } // namespace
 

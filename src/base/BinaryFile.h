@@ -25,32 +25,57 @@ enum class SeekMethod { Begin, Current, End };
 using NativeFileHandle = std::intptr_t;
 constexpr NativeFileHandle InvalidFileHandle = -1;
 
-class BinaryFile {
+// What a format's reader needs of a file: a file on disk (BinaryFile) or the
+// same bytes in memory (MemoryFile), so that the readers can be driven without
+// a disk. Failures are FileExceptions either way.
+class RandomAccessFile {
 public:
+    virtual ~RandomAccessFile() = default;
+
+    // Bytes actually read (0 at the end of the file); throws only when the
+    // system fails the read, never at the end.
+    virtual std::uint32_t Read(void* buffer, std::uint32_t count) = 0;
+    // Exactly count bytes, or FileException (Read).
+    virtual void ReadExact(void* buffer, std::uint32_t count) = 0;
+    virtual std::uint32_t Write(const void* buffer, std::uint32_t count) = 0;
+    virtual void WriteExact(const void* buffer, std::uint32_t count) = 0;
+    virtual std::int64_t Seek64(std::int64_t distance, SeekMethod method) = 0;
+    virtual std::int64_t Tell64() = 0;
+    virtual std::int64_t Size64() = 0;
+    virtual const std::wstring& Name() const = 0;
+
+protected:
+    RandomAccessFile() = default;
+    RandomAccessFile(const RandomAccessFile&) = default;
+    RandomAccessFile& operator=(const RandomAccessFile&) = default;
+};
+
+class BinaryFile : public RandomAccessFile {
+public:
+    // Anything but a regular file (a pipe, a device, a folder) is refused with
+    // FileException (Open): reading one could wait for ever or never end.
     BinaryFile(const std::wstring& path, FileAccess access);
-    ~BinaryFile();
+    ~BinaryFile() override;
     BinaryFile(const BinaryFile&) = delete;
     BinaryFile& operator=(const BinaryFile&) = delete;
 
-    // Bytes actually read (0 at the end of the file).
-    std::uint32_t Read(void* buffer, std::uint32_t count);
-    // Exactly count bytes, or FileException (Read).
-    void ReadExact(void* buffer, std::uint32_t count);
-    std::uint32_t Write(const void* buffer, std::uint32_t count);
-    void WriteExact(const void* buffer, std::uint32_t count);
+    std::uint32_t Read(void* buffer, std::uint32_t count) override;
+    void ReadExact(void* buffer, std::uint32_t count) override;
+    std::uint32_t Write(const void* buffer, std::uint32_t count) override;
+    void WriteExact(const void* buffer, std::uint32_t count) override;
 
     void Seek(std::int32_t distance, SeekMethod method);
-    std::int64_t Seek64(std::int64_t distance, SeekMethod method);
+    std::int64_t Seek64(std::int64_t distance, SeekMethod method) override;
     std::uint32_t Tell();
-    std::int64_t Tell64();
+    std::int64_t Tell64() override;
     // The low 32 bits of the size; throws when they are all ones.
     std::uint32_t Size();
-    std::int64_t Size64();
+    std::int64_t Size64() override;
 
     // Closes the handle now; never throws.
     void Close();
 
-    const std::wstring& Name() const { return name_; }
+    const std::wstring& Name() const override { return name_; }
     bool IsOpen() const { return handle_ != InvalidFileHandle; }
 
 private:

@@ -90,4 +90,12 @@ void FileException::Describe(std::wstring& text) const {
     AppendSystemText(text);
 }
 
+const wchar_t* const NotRegularFileText = L"Это не обычный файл (канал или устройство).";
+
+void NotRegularFileException::Describe(std::wstring& text) const {
+    FileException::Describe(text);
+    text += L"\n\n";
+    text += NotRegularFileText;
+}
+
 } // namespace rovik

@@ -128,4 +128,16 @@ private:
     std::wstring fileName_;
 };
 
+// A name that opens something other than a regular file: a pipe, a device, a
+// socket. A FileException (Open) whose explanation says so, as no system code does.
+class NotRegularFileException : public FileException {
+public:
+    explicit NotRegularFileException(std::wstring fileName)
+        : FileException(FileOperation::Open, std::move(fileName), 0) {}
+    void Describe(std::wstring& text) const override;
+};
+
+// "Это не обычный файл (канал или устройство)."
+extern const wchar_t* const NotRegularFileText;
+
 } // namespace rovik

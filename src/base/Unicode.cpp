@@ -73,7 +73,14 @@ std::string ToUtf8(std::wstring_view text) {
     return out;
 }
 
-std::wstring FromUtf8(std::string_view text) {
+namespace {
+
+constexpr char32_t EscapedByteBase = 0xDC00;
+constexpr unsigned char FirstEscapedByte = 0x80;
+
+// Decodes UTF-8; an invalid sequence goes to invalid(out, bytes) with the bytes
+// it spans, which appends what stands for them.
+template <typename Invalid> std::wstring DecodeUtf8(std::string_view text, Invalid invalid) {
     std::wstring out;
     out.reserve(text.size());
     size_t i = 0;
@@ -91,8 +98,7 @@ std::wstring FromUtf8(std::string_view text) {
         } else if ((lead & 0xF8) == 0xF0) {
             extra = 3, c = lead & 0x07, minimum = 0x10000;
         } else {
-            AppendWide(out, ReplacementCharacter);
-            ++i;
+            i += invalid(out, text.substr(i, 1));
             continue;
         }
         size_t j = 1;
@@ -105,13 +111,45 @@ std::wstring FromUtf8(std::string_view text) {
             c = (c << 6) | (next & 0x3F);
         }
         if (j <= static_cast<size_t>(extra) || c < minimum || c > MaxCodePoint || IsSurrogate(c)) {
-            AppendWide(out, ReplacementCharacter);
-            i += j;
+            i += invalid(out, text.substr(i, j));
             continue;
         }
         AppendWide(out, c);
         i += j;
     }
+    return out;
+}
+
+} // namespace
+
+std::wstring FromUtf8(std::string_view text) {
+    return DecodeUtf8(text, [](std::wstring& out, std::string_view bytes) {
+        AppendWide(out, ReplacementCharacter);
+        return bytes.size();
+    });
+}
+
+std::wstring PathFromNative(std::string_view bytes) {
+    // Only the first byte is escaped: the next one may begin a valid sequence.
+    return DecodeUtf8(bytes, [](std::wstring& out, std::string_view invalid) {
+        out += static_cast<wchar_t>(EscapedByteBase + static_cast<unsigned char>(invalid[0]));
+        return std::size_t{1};
+    });
+}
+
+std::string PathToNative(std::wstring_view path) {
+    std::string out;
+    out.reserve(path.size());
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto c = static_cast<char32_t>(path[i]);
+        if (c < EscapedByteBase + FirstEscapedByte || c > EscapedByteBase + 0xFF)
+            continue;
+        out += ToUtf8(path.substr(start, i - start));
+        out += static_cast<char>(c - EscapedByteBase);
+        start = i + 1;
+    }
+    out += ToUtf8(path.substr(start));
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 
+#include <algorithm>
 #include <cwctype>
 
 namespace rovik {
@@ -186,51 +187,82 @@ void ReadEntryInfo(FileEntry& entry, const std::wstring& directory) noexcept {
         return;
     try {
         BinaryFile file(CombinePath(directory, entry.name), FileAccess::ReadExisting);
-        if (ReadLe32(file) != RiffId)
-            return;
-        if (ReadLe32(file) == 0)
-            entry.flags |= FileEntry::Unfinished;
-        if (ReadLe32(file) != WaveId)
-            return;
-        constexpr std::uint8_t Complete =
-            FileEntry::FormatValid | FileEntry::DurationKnown | FileEntry::MetadataPresent;
-        for (;;) {
-            const std::uint32_t id = ReadLe32(file);
-            const std::uint32_t size = ReadLe32(file);
-            const std::int64_t body = file.Tell64();
-            if (id == FormatChunkId && size >= WaveFormat::Size) {
-                std::uint8_t bytes[WaveFormat::Size];
-                file.ReadExact(bytes, sizeof bytes);
-                entry.format = WaveFormat::Parse(bytes);
-                // The flag always describes the format held, so a later unusable
-                // format chunk cannot leave a zero divisor behind a set flag.
-                if (IsFormatUsable(entry.format))
-                    entry.flags |= FileEntry::FormatValid;
-                else
-                    entry.flags &= static_cast<std::uint8_t>(~FileEntry::FormatValid);
-            } else if (id == MetadataChunkId && size >= RecordingMetadata::Size) {
-                std::uint8_t bytes[RecordingMetadata::Size];
-                if (file.Read(bytes, sizeof bytes) == sizeof bytes) {
-                    entry.metadata = RecordingMetadata::Parse(bytes);
-                    const bool ring = (entry.metadata.parameters & ParameterRing) != 0 &&
-                                      entry.metadata.ringStart >= MinStoredRingStart;
-                    if (ring)
-                        entry.flags |= FileEntry::Unrollable;
-                    else
-                        entry.flags &= static_cast<std::uint8_t>(~FileEntry::Unrollable);
-                    entry.flags |= FileEntry::MetadataPresent;
-                }
-            } else if (id == DataChunkId && entry.Has(FileEntry::FormatValid)) {
-                entry.duration = size / entry.format.blockAlign / entry.format.samplesPerSec;
-                entry.flags |= FileEntry::DurationKnown;
-            }
-            if (entry.Has(Complete) || size == 0)
-                return;
-            file.Seek64(body + size, SeekMethod::Begin);
-        }
+        ReadRecordingInfo(entry, file);
     } catch (const Exception&) {
-        // A file that ends early or cannot be read keeps what was found.
+        // A file that cannot be read keeps what was found.
     } catch (const std::exception&) {
+    }
+}
+
+void ReadRecordingInfo(FileEntry& entry, RandomAccessFile& file) {
+    const std::int64_t fileSize = file.Size64();
+    // Every field is read with Read, which fails only when the system does: a
+    // short count is the end of the file, and what was found so far stands.
+    std::uint8_t bytes[WaveFormat::Size > RecordingMetadata::Size ? WaveFormat::Size
+                                                                  : RecordingMetadata::Size];
+    const auto read = [&file, &bytes](std::uint32_t count) {
+        return file.Read(bytes, count) == count;
+    };
+    const auto read32 = [&](std::uint32_t& value) {
+        if (!read(4))
+            return false;
+        value = LoadLe32(bytes);
+        return true;
+    };
+    std::uint32_t value = 0;
+    if (!read32(value) || value != RiffId || !read32(value))
+        return;
+    // Recorders write the RIFF size when they close a recording; before that
+    // it is 0 (or all ones).
+    if (value == 0 || value == UnknownChunkSize)
+        entry.flags |= FileEntry::Unfinished;
+    if (!read32(value) || value != WaveId)
+        return;
+    constexpr std::uint8_t Complete =
+        FileEntry::FormatValid | FileEntry::DurationKnown | FileEntry::MetadataPresent;
+    for (;;) {
+        std::uint32_t id = 0;
+        std::uint32_t size = 0;
+        if (!read32(id) || !read32(size))
+            return;
+        const std::int64_t body = file.Tell64();
+        if (id == FormatChunkId && size >= WaveFormat::Size) {
+            if (!read(WaveFormat::Size))
+                return;
+            entry.format = WaveFormat::Parse(bytes);
+            // The flag always describes the format held, so a later unusable
+            // format chunk cannot leave a zero divisor behind a set flag.
+            if (IsFormatUsable(entry.format))
+                entry.flags |= FileEntry::FormatValid;
+            else
+                entry.flags &= static_cast<std::uint8_t>(~FileEntry::FormatValid);
+        } else if (id == MetadataChunkId && size >= RecordingMetadata::Size) {
+            if (read(RecordingMetadata::Size)) {
+                entry.metadata = RecordingMetadata::Parse(bytes);
+                const bool ring = (entry.metadata.parameters & ParameterRing) != 0 &&
+                                  entry.metadata.ringStart >= MinStoredRingStart;
+                if (ring)
+                    entry.flags |= FileEntry::Unrollable;
+                else
+                    entry.flags &= static_cast<std::uint8_t>(~FileEntry::Unrollable);
+                entry.flags |= FileEntry::MetadataPresent;
+            }
+        } else if (id == DataChunkId && entry.Has(FileEntry::FormatValid)) {
+            // A copy cut short or a recording never closed claims audio that is
+            // not there: the duration is that of what the file holds.
+            const std::int64_t held = std::max<std::int64_t>(0, fileSize - body);
+            std::uint32_t audio = size;
+            if (size > held) {
+                audio = static_cast<std::uint32_t>(held);
+                if (!entry.Has(FileEntry::Unfinished))
+                    entry.flags |= FileEntry::Truncated;
+            }
+            entry.duration = audio / entry.format.blockAlign / entry.format.samplesPerSec;
+            entry.flags |= FileEntry::DurationKnown;
+        }
+        if (entry.Has(Complete) || size == 0 || body + size >= fileSize)
+            return;
+        file.Seek64(body + size, SeekMethod::Begin);
     }
 }
 

@@ -22,7 +22,8 @@ struct FileEntry {
         MetadataPresent = 0x04, // metadata holds the recorder's chunk
         Unrollable = 0x08,      // a ring recording that can be unrolled
         IconKnown = 0x10,       // icon was looked up (successfully or not)
-        Unfinished = 0x80,      // the RIFF size is 0: the recording was never closed
+        Truncated = 0x40,       // the data chunk claims more than the file holds
+        Unfinished = 0x80,      // the RIFF size is 0 (or all ones): the recording was never closed
     };
 
     FileTime creationTime = 0; // UTC
@@ -52,6 +53,12 @@ bool IsRecordingName(const std::wstring& name);
 // Fills in format, metadata, duration and flags as far as the file allows. Never
 // fails: a file it cannot read keeps what was found up to that point.
 void ReadEntryInfo(FileEntry& entry, const std::wstring& directory) noexcept;
+
+// The same reader on an open file, for callers that must tell a file that ends
+// early (what was found is kept) from one the system cannot read (the
+// FileException goes on). The duration is that of the audio the file holds,
+// however much its data chunk claims.
+void ReadRecordingInfo(FileEntry& entry, RandomAccessFile& file);
 
 // The file manager's columns.
 enum EntryColumn : int {

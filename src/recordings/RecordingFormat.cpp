@@ -4,7 +4,7 @@
 
 namespace rovik {
 
-std::uint32_t ReadLe32(BinaryFile& file) {
+std::uint32_t ReadLe32(RandomAccessFile& file) {
     std::uint8_t bytes[4];
     file.ReadExact(bytes, sizeof bytes);
     return LoadLe32(bytes);

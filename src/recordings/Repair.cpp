@@ -8,7 +8,7 @@ namespace rovik {
 
 namespace {
 
-void WriteUint32(BinaryFile& file, std::uint32_t value) {
+void WriteUint32(RandomAccessFile& file, std::uint32_t value) {
     std::uint8_t bytes[4];
     StoreLe32(bytes, value);
     file.WriteExact(bytes, sizeof bytes);
@@ -18,6 +18,10 @@ void WriteUint32(BinaryFile& file, std::uint32_t value) {
 
 bool RepairRecording(FileEntry& entry, const std::wstring& directory) {
     BinaryFile file(CombinePath(directory, entry.name), FileAccess::ReadWriteExisting);
+    return RepairRecording(entry, file);
+}
+
+bool RepairRecording(FileEntry& entry, RandomAccessFile& file) {
     const std::int64_t size64 = file.Size64();
     // The size fields are 32-bit: a larger file cannot be described by them.
     if (size64 < ChunkHeaderSize || size64 > std::numeric_limits<std::uint32_t>::max())

@@ -17,5 +17,7 @@ namespace rovik {
 // for writing, ends inside a chunk header or a write fails (a failure after the
 // first field leaves the "data" size written and the RIFF size not).
 bool RepairRecording(FileEntry& entry, const std::wstring& directory);
+// The same on a file already open for reading and writing.
+bool RepairRecording(FileEntry& entry, RandomAccessFile& file);
 
 } // namespace rovik

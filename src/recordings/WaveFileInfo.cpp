@@ -44,6 +44,11 @@ bool IsDecodableFormat(const WaveFormat& format) {
 
 WaveFileInfo WaveFileInfo::Read(const std::wstring& path) {
     BinaryFile file(path, FileAccess::ReadExisting);
+    return Read(file);
+}
+
+WaveFileInfo WaveFileInfo::Read(RandomAccessFile& file) {
+    const std::wstring& path = file.Name();
     WaveFileInfo info;
     info.path = path;
     // A WAVE file cannot address more than 4 GiB; a larger file reads as that much.

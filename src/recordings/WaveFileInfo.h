@@ -29,6 +29,8 @@ struct WaveFileInfo {
     // содержит аудио данных." when there is no audio, and FileException when the
     // file cannot be opened or ends inside a header.
     static WaveFileInfo Read(const std::wstring& path);
+    // The same on an open file; path is the file's name.
+    static WaveFileInfo Read(RandomAccessFile& file);
 };
 
 // True for an encoding, width, channel count, block size and rate that the

@@ -39,11 +39,11 @@ printf 'Пароль\n' >pw
 printf 'пароль\n' >pw-case
 head -c 4097 /dev/urandom >big.key
 
-check "an empty file is refused, the others signed" 1 "Пустые файлы не могут быть подписаны." \
+check "an empty file is refused, the others signed" 3 "Пустые файлы не могут быть подписаны." \
     sign a.wav empty.wav b.wav
 truth "signatures for the others only" test -s a.wav.dsg -a -s b.wav.dsg -a ! -e empty.wav.dsg
 cp a.wav.dsg first.dsg
-check "existing signatures are kept without --force" 1 "Один или несколько файлов уже подписаны." \
+check "existing signatures are kept without --force" 3 "Один или несколько файлов уже подписаны." \
     sign b.wav a.wav
 truth "nothing re-signed" cmp -s a.wav.dsg first.dsg
 check "--force signs again" 0 "Цифровая подпись записана в файл a.wav.dsg" sign --force a.wav
@@ -54,21 +54,21 @@ check "another signature file" 0 "Файл подлинный." verify b.wav --k
 check "a signature of other data" 1 "Файл был изменен." verify a.wav --key pub.key --sig b.wav.dsg
 printf x >>b.wav
 check "changed" 1 "Файл был изменен." verify b.wav --key pub.key
-check "a missing signature" 1 "Неправильное имя файла или файл не существует." verify empty.wav --key pub.key
-check "a key file out of size" 1 "Неправильный размер файла." verify a.wav --key big.key
-check "a text as key" 1 "Ошибка. Возможно, файл открытого ключа поврежден." verify a.wav --key a.wav.dsg
+check "a missing signature" 3 "Неправильное имя файла или файл не существует." verify empty.wav --key pub.key
+check "a key file out of size" 3 "Неправильный размер файла." verify a.wav --key big.key
+check "a text as key" 3 "Ошибка. Возможно, файл открытого ключа поврежден." verify a.wav --key a.wav.dsg
 check "no key option" 2 "" verify a.wav
 
 check "private key export" 0 "Ключ записан в файл priv.key" key export-private priv.key --password-file pw
-check "an existing output is kept" 1 "" key export-private priv.key --password-file pw
+check "an existing output is kept" 3 "" key export-private priv.key --password-file pw
 check "no terminal and no password file" 2 "" key export-private other.key </dev/null
-check "the size is checked before the password" 1 "Неправильный размер файла." key import-private big.key
+check "the size is checked before the password" 3 "Неправильный размер файла." key import-private big.key
 
 export XDG_DATA_HOME=$tmp/data2
 check "a new pair elsewhere" 0 "" key export-public pub2.key
-check "wrong password" 1 "Ошибка. Возможно, введен неправильный пароль или файл закрытого ключа поврежден." \
+check "wrong password" 3 "Ошибка. Возможно, введен неправильный пароль или файл закрытого ключа поврежден." \
     key import-private priv.key --password-file pw-case
-check "a public key file is no private key" 1 \
+check "a public key file is no private key" 3 \
     "Ошибка. Возможно, введен неправильный пароль или файл закрытого ключа поврежден." \
     key import-private pub.key --password-file pw
 check "the old pair stays" 0 "" key export-public pub2-after.key
@@ -78,7 +78,7 @@ check "signing with the imported pair" 0 "" sign --force a.wav
 check "checked with the exporter's public key" 0 "Файл подлинный." verify a.wav --key pub.key
 
 chmod 755 data2/rovik
-check "a container open to others is refused" 1 "" sign --force a.wav
+check "a container open to others is refused" 3 "" sign --force a.wav
 truth "with a message naming the fix" grep -q "chmod go-rwx" err.txt
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }

@@ -64,9 +64,9 @@ expect "Водяные знаки: не поддерживается"
 expect "Частота дискретизации: 8000 Гц"
 
 start pinned --pin 4321 --timer "1:5,3900000000,3600,86400" --charging 1
-run 1 device info --port "$work/pinned"
+run 3 device info --port "$work/pinned"
 expect "Неправильный ПИН-код."
-run 1 device info --port "$work/pinned" --pin 1234
+run 3 device info --port "$work/pinned" --pin 1234
 expect "Неправильный ПИН-код."
 run 2 device info --port "$work/pinned" --pin 12a4
 run 0 device info --port "$work/pinned" --pin 4321
@@ -83,14 +83,14 @@ expect "Таймер 5: выключен"
 run 0 device debug --port "$work/pinned" --pin 4321
 expect "NAND ok"
 
-run 1 device info --port "$work/absent"
+run 3 device info --port "$work/absent"
 expect "Диктофон не найден."
 start silent --fault silent
-run 1 device info --port "$work/silent"
+run 3 device info --port "$work/silent"
 expect "Диктофон не найден."
 # Identification and capability query answered, then the recorder is gone.
 start vanishing --fault "vanish 2"
-run 1 device info --port "$work/vanishing"
+run 3 device info --port "$work/vanishing"
 expect "Ошибка при обращении к устройству"
 
 [ "$failures" = 0 ] && echo "rovik device: all checks passed"

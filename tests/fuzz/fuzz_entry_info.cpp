@@ -1,17 +1,23 @@
-// The tolerant reader on any bytes never fails, and every column of what it
-// found can be described.
+// The tolerant reader on any bytes never fails, never reports more audio than
+// the bytes hold, and every column of what it found can be described.
 
 #include "RecordingFuzzFile.h"
+#include "base/MemoryFile.h"
 #include "recordings/FileEntry.h"
 
 using namespace rovik;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz::WriteInput("in.wav", data, size);
+    MemoryFile file(L"in.wav", data, size);
     FileEntry entry;
     entry.name = L"in.wav";
     entry.size = size;
-    ReadEntryInfo(entry, FromUtf8(fuzz::FuzzFolder()));
+    // A file in memory never fails a read: whatever the bytes, no exception.
+    ReadRecordingInfo(entry, file);
+    if (entry.Has(FileEntry::DurationKnown) && entry.Has(FileEntry::FormatValid))
+        fuzz::Check(static_cast<std::uint64_t>(entry.duration) * entry.format.blockAlign *
+                        entry.format.samplesPerSec <=
+                    size);
     if (entry.Has(FileEntry::FormatValid))
         fuzz::Check(entry.format.blockAlign != 0 && entry.format.samplesPerSec != 0);
     wchar_t small[8];

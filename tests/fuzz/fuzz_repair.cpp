@@ -4,6 +4,7 @@
 
 #include "RecordingFuzzFile.h"
 #include "base/Errors.h"
+#include "base/MemoryFile.h"
 #include "recordings/Repair.h"
 
 #include <algorithm>
@@ -11,17 +12,18 @@
 using namespace rovik;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::wstring path = fuzz::WriteInput("in.wav", data, size);
+    MemoryFile file(L"in.wav", data, size);
     FileEntry entry;
     entry.name = L"in.wav";
-    ReadEntryInfo(entry, FromUtf8(fuzz::FuzzFolder()));
+    ReadRecordingInfo(entry, file);
+    file.Seek64(0, SeekMethod::Begin);
     // Repair also runs on entries the file manager would not offer it for.
     bool repaired = false;
     try {
-        repaired = RepairRecording(entry, FromUtf8(fuzz::FuzzFolder()));
+        repaired = RepairRecording(entry, file);
     } catch (const Exception&) {
     }
-    const std::string after = fuzz::ReadBack(path);
+    const std::string after(file.Bytes().begin(), file.Bytes().end());
     fuzz::Check(after.size() == size);
     std::size_t first = size, last = 0, outside = 0;
     for (std::size_t i = 0; i < size; ++i) {

@@ -2,14 +2,15 @@
 
 #include "RecordingFuzzFile.h"
 #include "base/Errors.h"
+#include "base/MemoryFile.h"
 #include "recordings/WaveFileInfo.h"
 
 using namespace rovik;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::wstring path = fuzz::WriteInput("in.wav", data, size);
+    MemoryFile file(L"in.wav", data, size);
     try {
-        const WaveFileInfo info = WaveFileInfo::Read(path);
+        const WaveFileInfo info = WaveFileInfo::Read(file);
         fuzz::Check(info.fileSize == size);
         fuzz::Check(static_cast<std::uint64_t>(info.dataOffset) + info.dataLength <= size);
         fuzz::Check(info.sampleCount > 0 && info.duration > 0);

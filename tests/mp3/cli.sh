@@ -25,7 +25,7 @@ grep -q "перекодирован в $mp3" "$work/out" || fail "no completion 
 # An existing output is kept without --force and replaced with it.
 before=$(stat -c %Y%s "$mp3")
 run mp3 "$wav" --bitrate 64
-[ "$(status)" = 1 ] || fail "existing output: status $(status)"
+[ "$(status)" = 3 ] || fail "existing output: status $(status)"
 grep -q "Файл уже существует" "$work/err" || fail "no overwrite text"
 [ "$(stat -c %Y%s "$mp3")" = "$before" ] || fail "existing output changed"
 run mp3 "$wav" --bitrate 64 --force
@@ -36,7 +36,7 @@ run mp3 "$wav" --bitrate 64 --force
 cp "$wav" "$work/self.wav"
 for same in "$work/self.wav" "$work/./self.wav"; do
     run mp3 "$work/self.wav" -o "$same" --force
-    [ "$(status)" = 1 ] || fail "output over the source ($same): status $(status)"
+    [ "$(status)" = 3 ] || fail "output over the source ($same): status $(status)"
     grep -q "Нельзя записать результат поверх исходного файла" "$work/err" ||
         fail "no same-file text ($same)"
     cmp -s "$wav" "$work/self.wav" || fail "the source was written over ($same)"
@@ -65,7 +65,7 @@ run mp3 "$wav" -o "$work/.mp3"
 # Not a recording: the reader's text, no output.
 printf 'not a wave file at all' >"$work/bad.wav"
 run mp3 "$work/bad.wav"
-[ "$(status)" = 1 ] || fail "bad file: status $(status)"
+[ "$(status)" = 3 ] || fail "bad file: status $(status)"
 grep -q "Неизвестный формат файла." "$work/err" || fail "no format text: $(cat "$work/err")"
 [ ! -e "$work/bad.mp3" ] || fail "output for a bad file"
 
@@ -81,7 +81,7 @@ done
 kill -INT $pid
 wait $pid
 code=$?
-[ $code = 1 ] || fail "interrupted: status $code"
+[ $code = 130 ] || fail "interrupted: status $code"
 grep -q "Прервано. Частично записанный файл оставлен: $work/long.mp3" "$work/err" ||
     fail "no interruption text: $(cat "$work/err")"
 size=$(stat -c %s "$work/long.mp3")

@@ -1,11 +1,16 @@
 #include "recordings/FileEntry.h"
 
+#include "base/Errors.h"
+#include "base/MemoryFile.h"
+
 #include "RecordingFixture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
+#include <optional>
 
 namespace rovik {
 namespace {
@@ -162,6 +167,91 @@ TEST(EntryInfo, FlagsFollowWhatTheFileHolds) {
             EXPECT_EQ(entry.duration, c.duration);
         }
     }
+}
+
+// A copy cut short and a recording never closed claim audio the file does not
+// hold: the duration is that of the audio there, and the flags say which it is.
+TEST(EntryInfo, DurationIsWhatTheFileHolds) {
+    struct Case {
+        const char* name;
+        std::uint32_t frames;
+        std::optional<std::uint32_t> dataSize;
+        std::size_t cutTo; // 0: whole
+        bool riffAllOnes;
+        std::uint8_t extraFlags;
+        Duration duration;
+    };
+    const Case cases[] = {
+        {"intact", 16000, std::nullopt, 0, false, 0, 2},
+        {"data size all ones in a closed file", 8000, 0xFFFFFFFF, 0, false, FileEntry::Truncated,
+         1},
+        {"1000 bytes claiming 3 seconds", 8000, 48000, 1000, false, FileEntry::Truncated, 0},
+        {"cut inside the audio", 32000, std::nullopt, 44 + 16000 + 100, false, FileEntry::Truncated,
+         1},
+        {"never closed: RIFF and data sizes all ones", 8000, 0xFFFFFFFF, 0, true,
+         FileEntry::Unfinished, 1},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingRecipe recipe;
+        recipe.frames = c.frames;
+        recipe.dataSize = c.dataSize;
+        std::string bytes = BuildRecording(recipe);
+        if (c.cutTo != 0)
+            bytes.resize(c.cutTo);
+        if (c.riffAllOnes)
+            bytes.replace(4, 4, 4, '\xFF');
+        const FileEntry entry = ReadEntry(dir, L"case.wav", bytes);
+        EXPECT_EQ(entry.flags, FileEntry::FormatValid | FileEntry::DurationKnown | c.extraFlags);
+        EXPECT_EQ(entry.duration, c.duration);
+    }
+}
+
+// A file whose reads fail after some bytes, as a failing disk does.
+class FailingFile : public MemoryFile {
+public:
+    FailingFile(std::string bytes, std::size_t failAt)
+        : MemoryFile(L"failing.wav", std::vector<std::uint8_t>(bytes.begin(), bytes.end())),
+          failAt_(failAt) {}
+    std::uint32_t Read(void* buffer, std::uint32_t count) override {
+        if (static_cast<std::size_t>(Tell64()) + count > failAt_)
+            throw FileException(FileOperation::Read, Name(), EIO);
+        return MemoryFile::Read(buffer, count);
+    }
+
+private:
+    std::size_t failAt_;
+};
+
+// A read error is no file without a recording: the checked reader passes it
+// on, the file manager's listing keeps what was found, as before.
+TEST(EntryInfo, ReadErrorIsPassedOnNotTakenForTheEnd) {
+    RecordingRecipe recipe;
+    recipe.metadata = MakeMetadata(2024, 1, 1, 0, 0, 0, 1, 0, 1, 0);
+    const std::string bytes = BuildRecording(recipe);
+    for (const std::size_t failAt : {0, 4, 12, 20, 40}) {
+        SCOPED_TRACE(failAt);
+        FailingFile file(bytes, failAt);
+        FileEntry entry;
+        entry.name = L"failing.wav";
+        try {
+            ReadRecordingInfo(entry, file);
+            ADD_FAILURE() << "no exception";
+        } catch (const FileException& e) {
+            EXPECT_EQ(e.Code(), static_cast<SystemErrorCode>(EIO));
+            EXPECT_EQ(e.Operation(), FileOperation::Read);
+        }
+    }
+    // The same bytes whole, from memory, read as from disk.
+    MemoryFile whole(L"whole.wav", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    FileEntry fromMemory;
+    ReadRecordingInfo(fromMemory, whole);
+    TempDir dir;
+    const FileEntry fromDisk = ReadEntry(dir, L"whole.wav", bytes);
+    EXPECT_EQ(fromMemory.flags, fromDisk.flags);
+    EXPECT_EQ(fromMemory.duration, fromDisk.duration);
+    EXPECT_EQ(fromMemory.metadata.serialNumber, fromDisk.metadata.serialNumber);
 }
 
 TEST(EntryInfo, FoldersAndOtherNamesAreNotRead) {

@@ -45,7 +45,7 @@ contains out.txt '"duration":0,"flags":["FormatValid","DurationKnown","Unfinishe
 mkdir sub && cp rec.wav sub/
 expect_status 0 "$rovik" info "$work/sub/rec.wav"
 contains out.txt "Серийный номер: 4711"
-expect_status 1 "$rovik" info rec.wav missing.wav
+expect_status 3 "$rovik" info rec.wav missing.wav
 contains out.txt "Имя: rec.wav"
 contains err.txt "missing.wav"
 
@@ -63,13 +63,13 @@ expect_status 0 "$rovik" verify out18.wav --key pub.key
 printf 'x' | dd of=out18.wav bs=1 seek=100 conv=notrunc status=none
 expect_status 1 "$rovik" verify out18.wav --key pub.key
 # What the file manager would not offer, and broken rings, leave nothing behind.
-expect_status 1 "$rovik" unroll rec.wav nothing.wav
+expect_status 3 "$rovik" unroll rec.wav nothing.wav
 contains err.txt "не является кольцевой записью"
 head -c 60 ring.rng > short.rng
-expect_status 1 "$rovik" unroll short.rng nothing.wav
+expect_status 3 "$rovik" unroll short.rng nothing.wav
 [ ! -e nothing.wav ] || fail "output of a failed unroll"
 cp ring.rng same.rng
-expect_status 1 "$rovik" unroll same.rng same.rng
+expect_status 3 "$rovik" unroll same.rng same.rng
 cmp -s same.rng ring.rng || fail "unroll wrote its source"
 expect_status 2 "$rovik" unroll ring.rng
 
@@ -81,7 +81,7 @@ contains out.txt "rec.wav: не требует исправления"
 [ "$(cmp -l unf.wav unf-before.wav | wc -l)" -le 8 ] || fail "repair changed more than the sizes"
 expect_status 0 "$rovik" info --json unf.wav
 contains out.txt '"duration":1,"flags":["FormatValid","DurationKnown"]'
-expect_status 1 "$rovik" repair missing.wav
+expect_status 3 "$rovik" repair missing.wav
 
 [ "$failures" = 0 ] && echo "all passed"
 exit $((failures > 0))

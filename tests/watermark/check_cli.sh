@@ -1,7 +1,7 @@
 #!/bin/bash
 # rovik check end to end (arguments: the rovik and rovik-wmembed programs).
 # A spoiled recording's rows as text and as JSON; files that cannot be checked
-# end with status 1 and the detector's message.
+# end with status 3 and the detector's message.
 set -euo pipefail
 rovik=$1
 embed=$2
@@ -11,7 +11,10 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 # 16-bit mono, 8000 Hz: W = 512, 16000 bytes per second; window 10's frame broken.
 "$embed" "$work/rec.wav" --audio silence --bytes 20480 --flip 5631 --time 3446607900 > /dev/null
-LC_ALL=C "$rovik" check "$work/rec.wav" > "$work/out.txt"
+# A gap is a negative verdict: status 1 with the rows.
+status=0
+LC_ALL=C "$rovik" check "$work/rec.wav" > "$work/out.txt" || status=$?
+[ $status -eq 1 ] || fail "a recording with a gap: status $status"
 cat > "$work/expected.txt" <<'END'
 00:00:00.000  00:00:00.320  00:00:00.320  03/21/09 07:05:00, "ROVIK-15", 15001
 00:00:00.320  00:00:00.383  00:00:00.063  Водяные знаки не найдены
@@ -19,7 +22,7 @@ cat > "$work/expected.txt" <<'END'
 END
 diff -u "$work/expected.txt" "$work/out.txt" || fail "text rows"
 
-LC_ALL=C "$rovik" check --json "$work/rec.wav" > "$work/out.json"
+LC_ALL=C "$rovik" check --json "$work/rec.wav" > "$work/out.json" || true
 cat > "$work/expected.json" <<'END'
 [
   {"begin": 0, "end": 5120, "text": "03/21/09 07:05:00, \"ROVIK-15\", 15001", "time": "2009-03-21T07:05:00", "id": "ROVIK-15", "number": 15001},
@@ -29,18 +32,19 @@ cat > "$work/expected.json" <<'END'
 END
 diff -u "$work/expected.json" "$work/out.json" || fail "json rows"
 
-# Not a recording, too short, missing: status 1 and the message on stderr.
+# Not a recording, too short, missing: the check cannot be done (status 3), the
+# message on stderr.
 printf 'not a wave file' > "$work/text.wav"
 "$embed" "$work/short.wav" --bytes 500 > /dev/null
 for f in text.wav short.wav; do
     status=0
     "$rovik" check "$work/$f" > /dev/null 2> "$work/err.txt" || status=$?
-    [ $status -eq 1 ] || fail "$f: status $status"
+    [ $status -eq 3 ] || fail "$f: status $status"
     grep -qx 'Водяные знаки не найдены' "$work/err.txt" || fail "$f: $(cat "$work/err.txt")"
 done
 status=0
 "$rovik" check "$work/missing.wav" > /dev/null 2> "$work/err.txt" || status=$?
-[ $status -eq 1 ] && grep -q 'missing.wav' "$work/err.txt" || fail "missing file: $status"
+[ $status -eq 3 ] && grep -q 'missing.wav' "$work/err.txt" || fail "missing file: $status"
 status=0
 "$rovik" check > /dev/null 2>&1 || status=$?
 [ $status -eq 2 ] || fail "no file: status $status"

@@ -54,15 +54,31 @@ BinaryFile::BinaryFile(const std::wstring& path, FileAccess access) {
         flags |= O_RDWR;
         break;
     }
-    const std::string narrow = ToUtf8(path);
-    const int fd = ::open(narrow.c_str(), flags, NewFileMode);
+    const std::string narrow = PathToNative(path);
+    // Without O_NONBLOCK, opening a pipe waits for its other end; the check
+    // below refuses it at once instead.
+    const int fd = ::open(narrow.c_str(), flags | O_NONBLOCK, NewFileMode);
     if (fd < 0)
         throw FileException(FileOperation::Open, path);
-    // A folder opens on POSIX but is no file to the program, as on Windows.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
         ::close(fd);
-        throw FileException(FileOperation::Open, path, EISDIR);
+        throw FileException(FileOperation::Open, path, static_cast<SystemErrorCode>(error));
+    }
+    // A folder opens on POSIX but is no file to the program, as on Windows; a
+    // pipe or a device would hang a reader or never end.
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(st.st_mode))
+            throw FileException(FileOperation::Open, path, EISDIR);
+        throw NotRegularFileException(path);
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw FileException(FileOperation::Open, path, static_cast<SystemErrorCode>(error));
     }
     handle_ = fd;
     name_ = path;
@@ -175,8 +191,8 @@ FileFinder::~FileFinder() = default;
 bool FileFinder::Next(const std::wstring& directory, const std::wstring& pattern) {
     if (!search_) {
         auto search = std::make_unique<Search>();
-        search->directory = ToUtf8(directory);
-        search->pattern = ToUtf8(pattern.empty() ? L"*" : pattern);
+        search->directory = PathToNative(directory);
+        search->pattern = PathToNative(pattern.empty() ? L"*" : pattern);
         search->dir = ::opendir(search->directory.empty() ? "." : search->directory.c_str());
         if (search->dir == nullptr)
             return false;
@@ -191,7 +207,7 @@ bool FileFinder::Next(const std::wstring& directory, const std::wstring& pattern
         if (::fnmatch(search_->pattern.c_str(), found->d_name, FNM_CASEFOLD) != 0)
             continue;
         entry_ = FoundEntry{};
-        entry_.name = FromUtf8(found->d_name);
+        entry_.name = PathFromNative(found->d_name);
         struct stat st {};
         const std::string full = search_->directory + "/" + found->d_name;
         if (::stat(full.c_str(), &st) == 0) {

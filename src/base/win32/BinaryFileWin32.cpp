@@ -52,6 +52,12 @@ BinaryFile::BinaryFile(const std::wstring& path, FileAccess access) {
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         throw FileException(FileOperation::Open, path);
+    // A pipe or a device (a port, CON, NUL) opens like a file but would hang a
+    // reader or never end: only files on a disk are files to the program.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        throw NotRegularFileException(path);
+    }
     handle_ = reinterpret_cast<NativeFileHandle>(handle);
     name_ = path;
 }

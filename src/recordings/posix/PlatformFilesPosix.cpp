@@ -30,14 +30,15 @@ FileTime ToLocalFileTime(FileTime utc) {
 bool IsSameFile(const std::wstring& first, const std::wstring& second) {
     struct stat a {
     }, b{};
-    if (::stat(ToUtf8(first).c_str(), &a) != 0 || ::stat(ToUtf8(second).c_str(), &b) != 0)
+    if (::stat(PathToNative(first).c_str(), &a) != 0 ||
+        ::stat(PathToNative(second).c_str(), &b) != 0)
         return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool RemoveFile(const std::wstring& path) noexcept {
     try {
-        return ::unlink(ToUtf8(path).c_str()) == 0;
+        return ::unlink(PathToNative(path).c_str()) == 0;
     } catch (...) {
         return false;
     }
