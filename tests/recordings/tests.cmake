@@ -7,3 +7,9 @@ if(NOT WIN32)
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/recordings/cli_test.sh
                      $<TARGET_FILE:rovik> $<TARGET_FILE:rovik-recfixture>)
 endif()
+
+if(NOT WIN32)
+    add_test(NAME recordings.cli_refusals
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/recordings/cli_refusals.sh
+                     $<TARGET_FILE:rovik> $<TARGET_FILE:rovik-recfixture>)
+endif()
