@@ -90,7 +90,7 @@ done
 win export-private "$(wpath "$tmp/win-private.key")" "$(wpath "$tmp/pw-win")"
 expect 0 $? /dev/null "" "Windows exports its pair"
 rv key import-private win-private.key --password-file pw-win-space
-expect 1 $? "$tmp/rovik.err" "$PRIVATE_TEXT" "rovik refuses the Windows private key under another password"
+expect 3 $? "$tmp/rovik.err" "$PRIVATE_TEXT" "rovik refuses the Windows private key under another password"
 rv key export-public rovik-public-after.key --force
 same rovik-public.key rovik-public-after.key "rovik keeps its pair after the refusal"
 rv key import-private win-private.key --password-file pw-win
@@ -122,7 +122,7 @@ win sign "$(wpath "$tmp/fourth.txt")"
 rv verify fourth.txt --key rovik2-public.key
 expect 0 $? "$tmp/rovik.out" "$AUTHENTIC" "Windows signs with the imported pair"
 rv key import-private win-public.key --password-file pw-rovik
-expect 1 $? "$tmp/rovik.err" "$PRIVATE_TEXT" "rovik refuses a public key file as private key"
+expect 3 $? "$tmp/rovik.err" "$PRIVATE_TEXT" "rovik refuses a public key file as private key"
 
 # 6. The files of both sides have the same shapes.
 for f in win-public.key rovik2-public.key; do
