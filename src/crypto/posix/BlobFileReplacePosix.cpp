@@ -9,7 +9,7 @@ namespace rovik {
 
 bool ReplaceWithTemporary(const std::wstring& temporary, const std::wstring& target) noexcept {
     try {
-        return std::rename(ToUtf8(temporary).c_str(), ToUtf8(target).c_str()) == 0;
+        return std::rename(PathToNative(temporary).c_str(), PathToNative(target).c_str()) == 0;
     } catch (...) {
         return false;
     }
@@ -17,7 +17,7 @@ bool ReplaceWithTemporary(const std::wstring& temporary, const std::wstring& tar
 
 void DiscardTemporary(const std::wstring& temporary) noexcept {
     try {
-        ::unlink(ToUtf8(temporary).c_str());
+        ::unlink(PathToNative(temporary).c_str());
     } catch (...) {
     }
 }
