@@ -1,17 +1,19 @@
 #!/bin/bash
-# SHA-1 of a large cached file in the 1024-byte reads of signing and verification,
-# against sha1sum on the same file in the same run: natively (bench_sha1) and,
-# when a Windows tree is there, through CryptoAPI under Wine (crypto_tool of the
-# Windows tree's tests). Ratio = sha1sum's time / ours: above 1 is faster.
+# SHA-1 of a large cached file in the fixed reads of signing and verification
+# (HashBlockSize), against sha1sum on the same file in the same run: natively
+# (bench_sha1, and `rovik sign` as a user runs it) and, when a Windows tree is
+# there, through CryptoAPI under Wine (crypto_tool of the Windows tree's tests).
+# Ratio = sha1sum's time / ours: above 1 is faster. The goals: natively at least
+# 1.0, under Wine at least 1/1.3 (0.77).
 #
 #   sha1.sh BENCH_BUILD_DIR      (scratch in $BENCH_TMP; Windows tree: $ROVIK_WIN_DIR,
-#                                 default build/win; size: $SHA1_BENCH_MIB, default 256)
+#                                 default build/win; size: $SHA1_BENCH_MIB, default 1024)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 tmp=${BENCH_TMP:-$build/bench-data}
 win=${ROVIK_WIN_DIR:-$root/build/win}
-mib=${SHA1_BENCH_MIB:-256}
+mib=${SHA1_BENCH_MIB:-1024}
 runs=3
 mkdir -p "$tmp"
 
@@ -52,7 +54,14 @@ reference=$(best_of sha1sum "$data")
 line "sha1sum" "$reference" "$reference"
 
 bench_native() { "$build/bench/bench_sha1" "$data" >"$tmp/sha1-reported.txt"; }
-line "rovik, 1 KiB blocks" "$(best_reported bench_native)" "$reference"
+line "rovik, 64 KiB blocks" "$(best_reported bench_native)" "$reference"
+
+# The whole of `rovik sign`: start, key container, hashing, signature file.
+sign_home=$tmp/rovik-sign-home
+mkdir -p "$sign_home"
+bench_sign() { XDG_DATA_HOME=$sign_home "$build/cli/rovik" sign --force "$data" 2>/dev/null; }
+bench_sign >/dev/null # the key pair is made on the first use
+line "rovik sign" "$(best_of bench_sign)" "$reference"
 
 tool=$win/tests/crypto_tool.exe
 if [ -f "$tool" ] && command -v wine >/dev/null; then
@@ -65,7 +74,7 @@ if [ -f "$tool" ] && command -v wine >/dev/null; then
         (source "$state/env" && wine "$tool" - hash "$winpath" </dev/null >"$tmp/sha1-reported.txt" 2>"$tmp/sha1-wine.err")
     }
     bench_wine # first start of the program in the prefix
-    line "CryptoAPI under Wine, 1 KiB" "$(best_reported bench_wine)" "$reference"
+    line "CryptoAPI under Wine, 64 KiB" "$(best_reported bench_wine)" "$reference"
 else
     echo "CryptoAPI under Wine: skipped (no $tool; build the Windows tree's tests first)"
 fi

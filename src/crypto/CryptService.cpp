@@ -95,13 +95,14 @@ void WriteBlobFile(const std::wstring& path, const ByteBuffer& blob) {
 
 bool HashFile(CryptHash& hash, BinaryFile& file,
               const std::function<bool(std::uint64_t hashed)>& onBlock) {
-    std::uint8_t block[HashBlockSize];
+    const std::unique_ptr<std::uint8_t[]> block =
+        std::make_unique_for_overwrite<std::uint8_t[]>(HashBlockSize);
     std::uint64_t hashed = 0;
     for (;;) {
-        const std::uint32_t count = file.Read(block, HashBlockSize);
+        const std::uint32_t count = file.Read(block.get(), HashBlockSize);
         if (count == 0)
             return true;
-        hash.HashData(block, count);
+        hash.HashData(block.get(), count);
         hashed += count;
         if (onBlock && !onBlock(hashed))
             return false;

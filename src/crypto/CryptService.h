@@ -31,8 +31,10 @@ inline constexpr std::uint32_t MinBlobFileSize = 128;
 inline constexpr std::uint32_t MaxBlobFileSize = 4096;
 // Length of a newly generated signature key pair.
 inline constexpr std::uint32_t SignatureKeyBits = 2048;
-// Files are hashed in reads of this many bytes.
-inline constexpr std::uint32_t HashBlockSize = 1024;
+// Files are hashed in reads of this many bytes: large enough that the calls per
+// piece cost nothing next to the hashing, small enough to stay in the cache and
+// to answer a cancel at once. Memory use does not grow with the file.
+inline constexpr std::uint32_t HashBlockSize = 64 * 1024;
 // A signature file is named after the signed file with this appended.
 inline constexpr wchar_t SignatureFileSuffix[] = L".dsg";
 inline constexpr wchar_t PublicKeyFileName[] = L"PublicKey.key";
