@@ -4,6 +4,7 @@
 #include "crypto/CryptService.h"
 #include "manager/files/HashProgressDlg.h"
 #include "manager/files/SignatureTexts.h"
+#include "recordings/PlatformFiles.h"
 #include "ui/FileDialogs.h"
 #include "ui/Messages.h"
 
@@ -22,17 +23,25 @@ bool ChooseSignatureFile(FileDialog& dialog) {
 }
 
 // Writes the signature, asking for another name while the write fails; false
-// when the user gave up.
-bool WriteSignature(FileDialog& dialog, const ByteBuffer& signature) {
+// when the user gave up. The signed file itself is no place for its signature:
+// writing there would destroy the recording the signature is about.
+bool WriteSignature(FileDialog& dialog, const std::wstring& signedFile,
+                    const ByteBuffer& signature) {
     for (;;) {
-        try {
-            WriteBlobFile(dialog.fileName, signature);
-            return true;
-        } catch (const FileException& e) {
-            if (AppMessageBox(e.Message() + CheckPathText, MB_OKCANCEL | MB_ICONSTOP) != IDOK ||
-                !ChooseSignatureFile(dialog))
-                return false;
+        std::wstring failure;
+        if (IsSameFile(dialog.fileName, signedFile)) {
+            failure = FormattedException(SameFileText, dialog.fileName.c_str()).Message();
+        } else {
+            try {
+                WriteBlobFile(dialog.fileName, signature);
+                return true;
+            } catch (const FileException& e) {
+                failure = e.Message();
+            }
         }
+        if (AppMessageBox(failure + CheckPathText, MB_OKCANCEL | MB_ICONSTOP) != IDOK ||
+            !ChooseSignatureFile(dialog))
+            return false;
     }
 }
 
@@ -57,7 +66,7 @@ void SignOneFile(HWND owner, const std::wstring& path) {
         if (!HashFileWithProgress(owner, hash, path))
             return;
         const ByteBuffer signature = SignHash(container, hash);
-        if (WriteSignature(dialog, signature))
+        if (WriteSignature(dialog, path, signature))
             ShowDoneWithPath(SignatureWrittenText, dialog.fileName);
     } catch (const Exception& e) {
         Show(e);

@@ -100,6 +100,26 @@ scenario_sign_file() {
     [ "$(cat "$E2E_WORK/verify.out")" = "Файл подлинный." ] || e2e_fail "rovik says $(cat "$E2E_WORK/verify.out")"
     sign_openssl_verify "$SIGN_DIR/запись 1.wav" "$SIGN_DIR/manager.key"
 
+    # The recording itself is no place for its signature: the retry box, and the
+    # recording stays as it was.
+    cp "$SIGN_DIR/запись 1.wav" "$E2E_WORK/recording.copy"
+    must click "$E2E_MAIN" 1014
+    sign_choose "Выберите файл" 'C:\sign\запись 1.wav'
+    expect_window "$SIGN_SAVE"
+    must settext "$SIGN_SAVE" 1148 'C:\sign\запись 1.wav'
+    must click "$SIGN_SAVE" 1
+    expect_window "$E2E_BOX"
+    must text "$E2E_BOX" $E2E_BOX_TEXT
+    [[ $DRV == "Файл уже существует."* ]] || e2e_fail "the confirmation says '$DRV'"
+    must click "$E2E_BOX" 6 # the file dialog asks before replacing an existing file
+    drv wait-text "$E2E_BOX" $E2E_BOX_TEXT $'C:\\sign\\запись 1.wav\nНельзя записать результат поверх исходного файла.\nПроверьте правильность пути и имени файла' 5000 ||
+        e2e_fail "the box says '$DRV'"
+    answer_box 1
+    expect_window "$SIGN_SAVE"
+    must close "$SIGN_SAVE"
+    expect_gone "$SIGN_SAVE"
+    cmp -s "$SIGN_DIR/запись 1.wav" "$E2E_WORK/recording.copy" || e2e_fail "the recording was overwritten"
+
     # A file of 0 bytes is refused with its path and gets no signature.
     must click "$E2E_MAIN" 1014
     sign_choose "Выберите файл" 'C:\sign\пусто.wav'
