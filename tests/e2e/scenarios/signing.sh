@@ -251,6 +251,20 @@ scenario_verify_dialog() {
     answer_box 1
     sign_focus "$SIGN_VERIFY" 1157
 
+    # "..." chooses the file through the open dialog, starting in the field's folder;
+    # the signature field follows the chosen file.
+    must settext "$SIGN_VERIFY" 1157 'C:\другая.dsg'
+    must click "$SIGN_VERIFY" 1156
+    expect_window "Открыть"
+    must listview-any "Открыть"
+    [[ $DRV == *second.wav* ]] || e2e_fail "the open dialog did not start in C:\sign: $DRV"
+    sign_choose "Открыть" 'rovik.wav'
+    expect_text "$SIGN_VERIFY" 1155 'C:\sign\rovik.wav'
+    expect_text "$SIGN_VERIFY" 1157 'C:\sign\rovik.wav.dsg'
+    must click "$SIGN_VERIFY" 1160
+    sign_choose "Открыть" 'C:\sign\other.key'
+    expect_text "$SIGN_VERIFY" 1159 'C:\sign\other.key'
+
     # The fields come back, as typed, after a restart.
     must settext "$SIGN_VERIFY" 1155 ' C:\sign\second.wav'
     must settext "$SIGN_VERIFY" 1157 'C:\sign\rovik.wav.dsg '
