@@ -7,6 +7,8 @@
 #include "device/RecorderLink.h"
 #include "manager/AboutDlg.h"
 #include "manager/files/ChooseRecording.h"
+#include "manager/files/EncodeAudioDlg.h"
+#include "manager/files/IntegrityCheckDlg.h"
 #include "manager/files/SignFile.h"
 #include "manager/files/VerifySignatureDlg.h"
 #include "manager/keys/KeyFiles.h"
@@ -58,9 +60,13 @@ constexpr Workflow Workflows[] = {
     {IDC_SET_CLOCK, [](const WorkflowOwner& o) { ShowClockDialog(o.window, o.link, o.shownTime); }},
     {IDC_CHANGE_PIN, [](const WorkflowOwner& o) { ShowChangePinDialog(o.window, o.link); }},
     {IDC_ABOUT, [](const WorkflowOwner& o) { ShowAboutDialog(o.window); }},
-    // The conversion and integrity windows take the chosen recording when they are added.
     {IDC_CONVERT_MP3,
-     [](const WorkflowOwner& o) { ChooseRecording(o.window, ChooseSoundTitle, L"wav"); }},
+     [](const WorkflowOwner& o) {
+         const std::wstring path = ChooseRecording(o.window, ChooseSoundTitle, L"wav");
+         if (!path.empty()) {
+             ShowEncodeAudioDialog(o.window, path);
+         }
+     }},
     {IDC_SIGN_FILE,
      [](const WorkflowOwner& o) {
          const std::wstring path = ChooseRecording(o.window, ChooseFileTitle, nullptr);
@@ -72,7 +78,12 @@ constexpr Workflow Workflows[] = {
     {IDC_EXPORT_PRIVATE_KEY, [](const WorkflowOwner& o) { ExportPrivateKeyFile(o.window); }},
     {IDC_IMPORT_PRIVATE_KEY, [](const WorkflowOwner& o) { ImportPrivateKeyFile(o.window); }},
     {IDC_CHECK_INTEGRITY,
-     [](const WorkflowOwner& o) { ChooseRecording(o.window, ChooseFileTitle, nullptr); }},
+     [](const WorkflowOwner& o) {
+         const std::wstring path = ChooseRecording(o.window, ChooseFileTitle, nullptr);
+         if (!path.empty()) {
+             ShowIntegrityCheckDialog(o.window, path);
+         }
+     }},
     {IDC_RECORDING_SETTINGS, nullptr},
     {IDC_TIMERS, nullptr},
     {IDC_UPDATE_FIRMWARE, nullptr},

@@ -49,6 +49,22 @@ std::uint32_t EncodedBitrate(std::uint32_t sampleRate, std::uint32_t bitrate) {
     return bitrate == BitrateMissingInMpeg1 ? Mpeg1NearestBitrate : bitrate;
 }
 
+int OfferedMaxBitratePosition(std::uint32_t sampleRate) {
+    int position = MaxBitratePosition(sampleRate);
+    while (position > 0) {
+        const std::uint32_t bitrate = BitrateAtPosition(sampleRate, position);
+        if (EncodedBitrate(sampleRate, bitrate) == bitrate) {
+            break;
+        }
+        --position;
+    }
+    return position;
+}
+
+int OfferedBitratePosition(std::uint32_t sampleRate, int position) {
+    return std::clamp(position, 0, OfferedMaxBitratePosition(sampleRate));
+}
+
 std::uint64_t EstimatedMp3Size(std::uint32_t bitrate, std::uint32_t durationMs) {
     // kbit/s × ms = bits.
     return static_cast<std::uint64_t>(bitrate) * durationMs / BitsPerByte;

@@ -34,6 +34,14 @@ int PositionOfBitrate(std::uint32_t sampleRate, std::uint32_t bitrate);
 // (at most 160 kbit/s); from 32 kHz on, 144 kbit/s, which MPEG-1 lacks, becomes 128.
 std::uint32_t EncodedBitrate(std::uint32_t sampleRate, std::uint32_t bitrate);
 
+// The highest slider position the conversion offers at a sample rate: the last
+// one whose bit rate the encoder writes as asked (7, that is 64 kbit/s, below
+// 16 kHz; else the table's end). A rate the output would not have is never
+// offered, so the estimate is the size written.
+int OfferedMaxBitratePosition(std::uint32_t sampleRate);
+// A stored slider position moved into the offered range.
+int OfferedBitratePosition(std::uint32_t sampleRate, int position);
+
 // Expected MP3 size in bytes: bit rate × duration / 8, in 64 bits.
 std::uint64_t EstimatedMp3Size(std::uint32_t bitrate, std::uint32_t durationMs);
 

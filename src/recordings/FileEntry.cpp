@@ -89,16 +89,6 @@ std::wstring ChannelSourceText(std::uint8_t sources) {
     return buffer;
 }
 
-std::wstring FormatColumnText(const WaveFormat& format) {
-    const wchar_t* encoding = EncodingName(format.formatTag);
-    if (encoding == nullptr || format.channels < 1 || format.channels > MaxChannels)
-        return {};
-    return FormatText(L"%ls %u %ls, %u %ls, %ls", encoding, unsigned{format.bitsPerSample},
-                      PluralForm(format.bitsPerSample, PluralUnit::Bit),
-                      format.samplesPerSec / HertzPerKilohertz, KilohertzText,
-                      format.channels == 1 ? L"моно" : L"стерео");
-}
-
 std::wstring ColumnText(const FileEntry& entry, int column) {
     switch (column) {
     case ColumnName:
@@ -156,6 +146,16 @@ std::wstring ColumnText(const FileEntry& entry, int column) {
 }
 
 } // namespace
+
+std::wstring FormatColumnText(const WaveFormat& format) {
+    const wchar_t* encoding = EncodingName(format.formatTag);
+    if (encoding == nullptr || format.channels < 1 || format.channels > MaxChannels)
+        return {};
+    return FormatText(L"%ls %u %ls, %u %ls, %ls", encoding, unsigned{format.bitsPerSample},
+                      PluralForm(format.bitsPerSample, PluralUnit::Bit),
+                      format.samplesPerSec / HertzPerKilohertz, KilohertzText,
+                      format.channels == 1 ? L"моно" : L"стерео");
+}
 
 FileEntry FileEntry::FromFound(const FoundEntry& found) {
     FileEntry entry;

@@ -83,6 +83,9 @@ void DescribeEntry(const FileEntry& entry, int column, wchar_t* buffer, int capa
 std::wstring DescribeEntry(const FileEntry& entry, int column);
 
 // Texts the columns are made of, for other views of the same data.
+// The text of the "Формат" column for a format ("ИКМ 16 бит, 8 кГц, моно"); empty
+// for an encoding or channel count it does not know.
+std::wstring FormatColumnText(const WaveFormat& format);
 // The encoding's name ("ИКМ"), or nullptr for an unknown tag.
 const wchar_t* EncodingName(std::uint16_t formatTag);
 // The text of a source byte: "Нет" or the sources' names joined by ", ".

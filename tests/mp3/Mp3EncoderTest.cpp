@@ -189,6 +189,36 @@ TEST(Mp3Bitrates, SliderTables) {
     EXPECT_EQ(PositionOfBitrate(8000, 320), -1);
 }
 
+// The conversion offers only rates the encoder keeps: at 8 000 to 12 000 Hz it
+// writes 64 kbit/s for anything higher, so the slider stops there; a stored
+// position beyond the end moves to it and older settings still load.
+TEST(Mp3Bitrates, OfferedRangeEndsWhereTheEncoderStopsKeepingTheRate) {
+    struct Case {
+        std::uint32_t sampleRate;
+        int maxPosition;
+        std::uint32_t topBitrate;
+    };
+    const Case cases[] = {
+        {8000, 7, 64},    {11025, 7, 64},   {12000, 7, 64},   {16000, 13, 160}, {22050, 13, 160},
+        {24000, 13, 160}, {32000, 16, 320}, {44100, 16, 320}, {48000, 16, 320}, {96000, 16, 320},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sampleRate);
+        const int top = OfferedMaxBitratePosition(c.sampleRate);
+        EXPECT_EQ(top, c.maxPosition);
+        EXPECT_EQ(BitrateAtPosition(c.sampleRate, top), c.topBitrate);
+        // Every offered position is written at its own rate.
+        for (int position = 0; position <= top; ++position) {
+            const std::uint32_t bitrate = BitrateAtPosition(c.sampleRate, position);
+            EXPECT_EQ(EncodedBitrate(c.sampleRate, bitrate), bitrate) << position;
+        }
+        EXPECT_EQ(OfferedBitratePosition(c.sampleRate, 16), top);
+        EXPECT_EQ(OfferedBitratePosition(c.sampleRate, -1), 0);
+        EXPECT_EQ(OfferedBitratePosition(c.sampleRate, DefaultBitratePosition),
+                  DefaultBitratePosition);
+    }
+}
+
 TEST(Mp3Bitrates, SizeEstimate) {
     EXPECT_EQ(EstimatedMp3Size(48, 60000), 360000u);
     // 320 kbit/s for 49.7 days of milliseconds needs 64 bits.

@@ -20,6 +20,8 @@
 //   listview W ID | listview-any W (rows: "S" or "-", then the cells, tab-separated)
 //   devicechange | power W EVENT | write-line PATH TEXT | hold-mutex NAME MS
 //   focus W (the control id that has the keyboard focus in the window's thread)
+//   client-size W ID ("WIDTH HEIGHT") | click-at W ID X Y (client pixels, posted)
+//   slider W ID ("POSITION MIN MAX") | set-slider W ID POSITION (as a drag would)
 
 #include "base/Unicode.h"
 
@@ -291,6 +293,60 @@ int SayFocusedControl(const std::wstring& name, DWORD timeout) {
     return 0;
 }
 
+// Commands on painted controls and sliders; -1 when the command is none of them.
+int RunControlCommand(const std::vector<std::wstring>& args) {
+    const std::wstring& command = args[0];
+    auto need = [&](size_t count) { return args.size() >= count + 1; };
+    if (command == L"client-size" && need(2)) {
+        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+        RECT client{};
+        if (!item || !GetClientRect(item, &client)) {
+            return 1;
+        }
+        Say(std::to_wstring(client.right) + L" " + std::to_wstring(client.bottom));
+        return 0;
+    }
+    if (command == L"click-at" && need(4)) {
+        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+        if (!item) {
+            return 1;
+        }
+        LPARAM point = MAKELPARAM(Id(args[3]), Id(args[4]));
+        PostMessageW(item, WM_LBUTTONDOWN, MK_LBUTTON, point);
+        PostMessageW(item, WM_LBUTTONUP, 0, point);
+        return 0;
+    }
+    if (command == L"slider" && need(2)) {
+        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+        if (!item) {
+            return 1;
+        }
+        DWORD_PTR position = 0, minimum = 0, maximum = 0;
+        SendMessageTimeoutW(item, TBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, SendTimeout, &position);
+        SendMessageTimeoutW(item, TBM_GETRANGEMIN, 0, 0, SMTO_ABORTIFHUNG, SendTimeout, &minimum);
+        SendMessageTimeoutW(item, TBM_GETRANGEMAX, 0, 0, SMTO_ABORTIFHUNG, SendTimeout, &maximum);
+        Say(std::to_wstring(position) + L" " + std::to_wstring(minimum) + L" " +
+            std::to_wstring(maximum));
+        return 0;
+    }
+    if (command == L"set-slider" && need(3)) {
+        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+        if (!item) {
+            return 1;
+        }
+        int position = Id(args[3]);
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(item, TBM_SETPOS, TRUE, position, SMTO_ABORTIFHUNG, SendTimeout,
+                            &result);
+        HWND parent = GetParent(item);
+        PostMessageW(parent, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position),
+                     reinterpret_cast<LPARAM>(item));
+        PostMessageW(parent, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(item));
+        return 0;
+    }
+    return -1;
+}
+
 int Run(const std::vector<std::wstring>& args) {
     if (args.empty()) {
         return 2;
@@ -548,6 +604,9 @@ int Run(const std::vector<std::wstring>& args) {
         }
         Say(IsIconic(window) ? L"1" : L"0");
         return 0;
+    }
+    if (int status = RunControlCommand(args); status >= 0) {
+        return status;
     }
     return 2;
 }

@@ -1,0 +1,11 @@
+// Resource numbers of the integrity check window.
+#pragma once
+
+#define IDD_INTEGRITY_CHECK 193
+
+#define IDC_INTEGRITY_LIST 1053
+#define IDC_INTEGRITY_PERCENT 1194
+#define IDC_INTEGRITY_PROGRESS 1196
+#define IDC_INTEGRITY_TIMELINE 1197
+#define IDC_INTEGRITY_PATH 1198
+#define IDC_INTEGRITY_LENGTH 1199

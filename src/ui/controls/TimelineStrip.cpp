@@ -1,0 +1,153 @@
+#include "ui/controls/TimelineStrip.h"
+
+#include <windowsx.h>
+
+namespace rovik {
+
+namespace {
+
+RECT ToRect(const Box& box) {
+    return RECT{box.left, box.top, box.right, box.bottom};
+}
+
+// A solid brush for the lifetime of one fill.
+void Fill(HDC dc, const Box& box, Colour colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT rect = ToRect(box);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+Colour ColourOf(StretchKind kind) {
+    switch (kind) {
+    case StretchKind::Intact:
+        return TimelineStrip::IntactColour;
+    case StretchKind::RingGap:
+        return TimelineStrip::RingGapColour;
+    case StretchKind::Missing:
+        break;
+    }
+    return TimelineStrip::MissingColour;
+}
+
+constexpr Colour EdgeColour = MakeColour(64, 64, 64);
+
+} // namespace
+
+void TimelineStrip::SetExtent(std::uint32_t total, const std::wstring& startText,
+                              const std::wstring& endText) {
+    total_ = total;
+    startText_ = startText;
+    endText_ = endText;
+    stretches_.clear();
+    seams_.clear();
+    selected_ = -1;
+    Invalidate();
+}
+
+void TimelineStrip::SetStretches(std::vector<TimelineStretch> stretches,
+                                 std::vector<std::uint32_t> seams) {
+    stretches_ = std::move(stretches);
+    seams_ = std::move(seams);
+    selected_ = -1;
+    Invalidate();
+}
+
+void TimelineStrip::Select(int index) {
+    if (index != selected_) {
+        selected_ = index;
+        Invalidate();
+    }
+}
+
+TimelineMetrics TimelineStrip::Metrics() const {
+    int dpi = 0;
+    if (HDC dc = GetDC(Handle())) {
+        dpi = GetDeviceCaps(dc, LOGPIXELSY);
+        ReleaseDC(Handle(), dc);
+    }
+    return TimelineMetricsAt(dpi);
+}
+
+void TimelineStrip::Draw(HDC dc, const RECT& client) {
+    Fill(dc, {client.left, client.top, client.right, client.bottom}, GetSysColor(COLOR_BTNFACE));
+    const TimelineMetrics metrics = Metrics();
+    const Box bar = TimelineBar(client.right, client.bottom, metrics);
+
+    Fill(dc, bar, EmptyColour);
+    const std::vector<Box> boxes = StretchBoxes(stretches_, total_, bar);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        Fill(dc, boxes[i], ColourOf(stretches_[i].kind));
+        // Adjacent fragments (a cut without a gap) stay apart by a line.
+        if (i > 0 && boxes[i].left > bar.left) {
+            Fill(dc, {boxes[i].left, bar.top, boxes[i].left + 1, bar.bottom}, EdgeColour);
+        }
+    }
+    HBRUSH edge = CreateSolidBrush(EdgeColour);
+    RECT frame = ToRect(bar);
+    FrameRect(dc, &frame, edge);
+    DeleteObject(edge);
+
+    for (std::uint32_t seam : seams_) {
+        if (seam > total_) {
+            continue;
+        }
+        const int x = TimelineX(seam, total_, bar);
+        const int half = metrics.outline / 2;
+        Fill(dc,
+             {x - half, bar.top - metrics.seamOverhang, x - half + metrics.outline,
+              bar.bottom + metrics.seamOverhang},
+             SeamColour);
+    }
+
+    if (selected_ >= 0 && static_cast<std::size_t>(selected_) < boxes.size()) {
+        const Box& b = boxes[static_cast<std::size_t>(selected_)];
+        const int w = metrics.outline;
+        const Colour c = 0x000000;
+        Fill(dc, {b.left, b.top, b.right, b.top + w}, c);
+        Fill(dc, {b.left, b.bottom - w, b.right, b.bottom}, c);
+        Fill(dc, {b.left, b.top, b.left + w, b.bottom}, c);
+        Fill(dc, {b.right - w, b.top, b.right, b.bottom}, c);
+    }
+
+    HGDIOBJ oldFont = SelectOwnFont(dc);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(IsEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    RECT text{bar.left, bar.bottom + metrics.seamOverhang + metrics.textGap, bar.right,
+              client.bottom};
+    const UINT flags = DT_SINGLELINE | DT_TOP | DT_NOPREFIX;
+    DrawTextW(dc, startText_.c_str(), static_cast<int>(startText_.size()), &text, flags | DT_LEFT);
+    DrawTextW(dc, endText_.c_str(), static_cast<int>(endText_.size()), &text, flags | DT_RIGHT);
+    SelectObject(dc, oldFont);
+}
+
+LRESULT TimelineStrip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SIZE:
+        // The whole bar scales with the width: redraw all of it.
+        Invalidate();
+        return DoubleBufferedCtrl::WindowProc(message, wParam, lParam);
+    case WM_NCHITTEST:
+        // A static control lets clicks through to its parent; this one takes them.
+        return HTCLIENT;
+    case WM_LBUTTONDOWN: {
+        RECT client{};
+        GetClientRect(Handle(), &client);
+        const Box bar = TimelineBar(client.right, client.bottom, Metrics());
+        const int hit =
+            StretchAt(stretches_, total_, bar, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (hit >= 0) {
+            clicked_ = hit;
+            HWND parent = GetParent(Handle());
+            const int id = GetDlgCtrlID(Handle());
+            SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, StretchClicked),
+                         reinterpret_cast<LPARAM>(Handle()));
+        }
+        return 0;
+    }
+    default:
+        return DoubleBufferedCtrl::WindowProc(message, wParam, lParam);
+    }
+}
+
+} // namespace rovik
