@@ -10,6 +10,7 @@ constexpr int BarHeight = 18;
 constexpr int SeamOverhang = 4;
 constexpr int TextGap = 3;
 constexpr int Outline = 2;
+constexpr int MinStretch = 4;
 } // namespace
 
 int DpiScaled(int logical, int dpi) {
@@ -22,7 +23,7 @@ int DpiScaled(int logical, int dpi) {
 
 TimelineMetrics TimelineMetricsAt(int dpi) {
     return {DpiScaled(BarHeight, dpi), DpiScaled(SeamOverhang, dpi), DpiScaled(TextGap, dpi),
-            DpiScaled(Outline, dpi)};
+            DpiScaled(Outline, dpi), DpiScaled(MinStretch, dpi)};
 }
 
 Box TimelineBar(int width, int height, const TimelineMetrics& metrics) {
@@ -42,16 +43,17 @@ int TimelineX(std::uint32_t position, std::uint32_t total, const Box& bar) {
 }
 
 std::vector<Box> StretchBoxes(const std::vector<TimelineStretch>& stretches, std::uint32_t total,
-                              const Box& bar) {
+                              const Box& bar, int minWidth) {
+    minWidth = std::clamp(minWidth, 1, std::max(bar.Width(), 1));
     std::vector<Box> boxes;
     boxes.reserve(stretches.size());
     for (const TimelineStretch& s : stretches) {
         int left = TimelineX(s.begin, total, bar);
         int right = TimelineX(s.end, total, bar);
-        if (right <= left) {
-            // One pixel, kept inside the bar.
-            left = std::min(left, bar.right - 1);
-            right = left + 1;
+        if (right - left < minWidth) {
+            const int centre = (left + right) / 2;
+            left = std::clamp(centre - minWidth / 2, bar.left, bar.right - minWidth);
+            right = left + minWidth;
         }
         boxes.push_back({left, bar.top, right, bar.bottom});
     }
@@ -59,11 +61,11 @@ std::vector<Box> StretchBoxes(const std::vector<TimelineStretch>& stretches, std
 }
 
 int StretchAt(const std::vector<TimelineStretch>& stretches, std::uint32_t total, const Box& bar,
-              int x, int y) {
+              int minWidth, int x, int y) {
     if (y < bar.top || y >= bar.bottom || total == 0) {
         return -1;
     }
-    const std::vector<Box> boxes = StretchBoxes(stretches, total, bar);
+    const std::vector<Box> boxes = StretchBoxes(stretches, total, bar, minWidth);
     int hit = -1;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const Box& b = boxes[i];

@@ -27,7 +27,8 @@ struct TimelineMetrics {
     int barHeight = 0;    // the coloured bar
     int seamOverhang = 0; // a seam mark reaches this far above and below the bar
     int textGap = 0;      // between the bar and the end times
-    int outline = 0;      // width of the selected stretch's frame
+    int outline = 0;      // width of the selected stretch's frame and of a seam mark
+    int minStretch = 0;   // the narrowest a stretch is drawn, so that no cut disappears
 };
 TimelineMetrics TimelineMetricsAt(int dpi);
 
@@ -42,14 +43,15 @@ Box TimelineBar(int width, int height, const TimelineMetrics& metrics);
 // The pixel column of a data position on the bar (position ≥ total gives the right edge).
 int TimelineX(std::uint32_t position, std::uint32_t total, const Box& bar);
 
-// The bar's box for each stretch, in the same order. A stretch too short for
-// a pixel of its own still gets one, so that no cut disappears from the strip.
+// The bar's box for each stretch, in the same order. A stretch narrower than
+// minWidth pixels is widened to it around its place (kept inside the bar), so
+// that a short cut in a long recording still shows.
 std::vector<Box> StretchBoxes(const std::vector<TimelineStretch>& stretches, std::uint32_t total,
-                              const Box& bar);
+                              const Box& bar, int minWidth);
 
 // The index of the stretch under the point, or -1. Where widened boxes overlap,
 // the narrower one wins, so that a short stretch between long ones can be hit.
 int StretchAt(const std::vector<TimelineStretch>& stretches, std::uint32_t total, const Box& bar,
-              int x, int y);
+              int minWidth, int x, int y);
 
 } // namespace rovik

@@ -33,26 +33,32 @@ TEST(TimelineGeometry, PositionsMapOntoTheBarWithoutOverflow) {
     }
 }
 
-TEST(TimelineGeometry, StretchesTileTheBarAndAShortCutKeepsAPixel) {
+TEST(TimelineGeometry, StretchesTileTheBarAndAShortCutStaysVisible) {
     // An hour at 16 000 bytes per second with a 768-byte gap in the middle: the
-    // gap is far below one pixel but must stay visible.
+    // gap is far below one pixel but must stay visible, at least 3 pixels wide.
     const std::uint32_t total = 57'600'000;
     const std::vector<TimelineStretch> stretches = {
         {0, 28'800'000, StretchKind::Intact},
         {28'800'000, 28'800'768, StretchKind::Missing},
         {28'800'768, total, StretchKind::Intact},
     };
-    const std::vector<Box> boxes = StretchBoxes(stretches, total, Bar);
+    const std::vector<Box> boxes = StretchBoxes(stretches, total, Bar, 3);
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0], (Box{4, 4, 204, 22}));
-    EXPECT_EQ(boxes[1], (Box{204, 4, 205, 22}));
+    EXPECT_EQ(boxes[1], (Box{203, 4, 206, 22}));
     EXPECT_EQ(boxes[2].left, 204);
     EXPECT_EQ(boxes[2].right, 404);
 
-    // A zero-length stretch at the very end stays inside the bar.
-    const std::vector<Box> end = StretchBoxes(
-        {{0, total, StretchKind::Intact}, {total, total, StretchKind::Missing}}, total, Bar);
-    EXPECT_EQ(end[1], (Box{403, 4, 404, 22}));
+    // Short stretches at the very ends stay inside the bar.
+    const std::vector<Box> ends = StretchBoxes({{0, 0, StretchKind::Missing},
+                                                {0, total, StretchKind::Intact},
+                                                {total, total, StretchKind::Missing}},
+                                               total, Bar, 3);
+    EXPECT_EQ(ends[0], (Box{4, 4, 7, 22}));
+    EXPECT_EQ(ends[2], (Box{401, 4, 404, 22}));
+    // A minimum wider than the bar is the bar.
+    EXPECT_EQ(StretchBoxes({{5, 6, StretchKind::Missing}}, 10, {0, 0, 2, 1}, 3)[0],
+              (Box{0, 0, 2, 1}));
 }
 
 TEST(TimelineGeometry, AClickFindsItsStretchAndTheShortOneWins) {
@@ -68,16 +74,16 @@ TEST(TimelineGeometry, AClickFindsItsStretchAndTheShortOneWins) {
         int stretch;
     };
     const Case cases[] = {
-        {4, 10, 0},   {203, 10, 0},  {204, 10, 1}, // the one-pixel gap, though the last box covers
-                                                   // it too
-        {205, 10, 2}, {403, 21, 2},  {3, 10, -1},  {404, 10, -1}, // beside the bar
+        // The widened gap [203, 206) wins over both neighbours that reach into it.
+        {4, 10, 0},   {202, 10, 0},  {203, 10, 1}, {205, 10, 1},
+        {206, 10, 2}, {403, 21, 2},  {3, 10, -1},  {404, 10, -1}, // beside the bar
         {100, 3, -1}, {100, 22, -1},                              // above and below it
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(StretchAt(stretches, total, Bar, c.x, c.y), c.stretch) << c.x << "," << c.y;
+        EXPECT_EQ(StretchAt(stretches, total, Bar, 3, c.x, c.y), c.stretch) << c.x << "," << c.y;
     }
-    EXPECT_EQ(StretchAt({}, total, Bar, 100, 10), -1);
-    EXPECT_EQ(StretchAt(stretches, 0, Bar, 100, 10), -1);
+    EXPECT_EQ(StretchAt({}, total, Bar, 3, 100, 10), -1);
+    EXPECT_EQ(StretchAt(stretches, 0, Bar, 3, 100, 10), -1);
 }
 
 TEST(TimelineGeometry, SizesFollowTheWindowDpi) {
@@ -88,6 +94,7 @@ TEST(TimelineGeometry, SizesFollowTheWindowDpi) {
     EXPECT_EQ(at192.barHeight, at96.barHeight * 2);
     EXPECT_EQ(at192.seamOverhang, at96.seamOverhang * 2);
     EXPECT_EQ(at192.outline, at96.outline * 2);
+    EXPECT_EQ(at192.minStretch, at96.minStretch * 2);
     // An unknown DPI counts as 96; a tiny positive length never scales to nothing.
     EXPECT_EQ(TimelineMetricsAt(0).barHeight, at96.barHeight);
     EXPECT_EQ(DpiScaled(1, 48), 1);

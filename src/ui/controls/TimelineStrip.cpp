@@ -75,12 +75,28 @@ void TimelineStrip::Draw(HDC dc, const RECT& client) {
     const Box bar = TimelineBar(client.right, client.bottom, metrics);
 
     Fill(dc, bar, EmptyColour);
-    const std::vector<Box> boxes = StretchBoxes(stretches_, total_, bar);
+    const std::vector<Box> boxes = StretchBoxes(stretches_, total_, bar, metrics.minStretch);
+    // A stretch widened to stay visible is drawn after the others and after the
+    // selection's frame, so that neither hides it.
+    std::vector<bool> widened(boxes.size());
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        Fill(dc, boxes[i], ColourOf(stretches_[i].kind));
-        // Adjacent fragments (a cut without a gap) stay apart by a line.
-        if (i > 0 && boxes[i].left > bar.left) {
-            Fill(dc, {boxes[i].left, bar.top, boxes[i].left + 1, bar.bottom}, EdgeColour);
+        const int natural =
+            TimelineX(stretches_[i].end, total_, bar) - TimelineX(stretches_[i].begin, total_, bar);
+        widened[i] = natural < metrics.minStretch;
+    }
+    for (bool drawingWidened : {false, true}) {
+        if (drawingWidened) {
+            DrawSelection(dc, boxes, metrics.outline);
+        }
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            if (widened[i] != drawingWidened) {
+                continue;
+            }
+            Fill(dc, boxes[i], ColourOf(stretches_[i].kind));
+            // Adjacent fragments (a cut without a gap) stay apart by a line.
+            if (i > 0 && boxes[i].left > bar.left) {
+                Fill(dc, {boxes[i].left, bar.top, boxes[i].left + 1, bar.bottom}, EdgeColour);
+            }
         }
     }
     HBRUSH edge = CreateSolidBrush(EdgeColour);
@@ -92,22 +108,11 @@ void TimelineStrip::Draw(HDC dc, const RECT& client) {
         if (seam > total_) {
             continue;
         }
-        const int x = TimelineX(seam, total_, bar);
-        const int half = metrics.outline / 2;
-        Fill(dc,
-             {x - half, bar.top - metrics.seamOverhang, x - half + metrics.outline,
-              bar.bottom + metrics.seamOverhang},
-             SeamColour);
-    }
-
-    if (selected_ >= 0 && static_cast<std::size_t>(selected_) < boxes.size()) {
-        const Box& b = boxes[static_cast<std::size_t>(selected_)];
-        const int w = metrics.outline;
-        const Colour c = 0x000000;
-        Fill(dc, {b.left, b.top, b.right, b.top + w}, c);
-        Fill(dc, {b.left, b.bottom - w, b.right, b.bottom}, c);
-        Fill(dc, {b.left, b.top, b.left + w, b.bottom}, c);
-        Fill(dc, {b.right - w, b.top, b.right, b.bottom}, c);
+        // Marks above and below the bar leave the stretches' colours in view.
+        const int left = TimelineX(seam, total_, bar) - metrics.outline / 2;
+        const int right = left + metrics.outline;
+        Fill(dc, {left, bar.top - metrics.seamOverhang, right, bar.top}, SeamColour);
+        Fill(dc, {left, bar.bottom, right, bar.bottom + metrics.seamOverhang}, SeamColour);
     }
 
     HGDIOBJ oldFont = SelectOwnFont(dc);
@@ -115,10 +120,25 @@ void TimelineStrip::Draw(HDC dc, const RECT& client) {
     SetTextColor(dc, GetSysColor(IsEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     RECT text{bar.left, bar.bottom + metrics.seamOverhang + metrics.textGap, bar.right,
               client.bottom};
-    const UINT flags = DT_SINGLELINE | DT_TOP | DT_NOPREFIX;
+    // Unclipped: the platform may measure the last glyph a pixel or two short.
+    const UINT flags = DT_SINGLELINE | DT_TOP | DT_NOPREFIX | DT_NOCLIP;
     DrawTextW(dc, startText_.c_str(), static_cast<int>(startText_.size()), &text, flags | DT_LEFT);
     DrawTextW(dc, endText_.c_str(), static_cast<int>(endText_.size()), &text, flags | DT_RIGHT);
     SelectObject(dc, oldFont);
+}
+
+void TimelineStrip::DrawSelection(HDC dc, const std::vector<Box>& boxes, int width) const {
+    if (selected_ < 0 || static_cast<std::size_t>(selected_) >= boxes.size()) {
+        return;
+    }
+    // Around the stretch's box, so that a short stretch keeps its colour inside.
+    const Box& s = boxes[static_cast<std::size_t>(selected_)];
+    const Box b{s.left - width, s.top - width, s.right + width, s.bottom + width};
+    const Colour c = SelectionColour;
+    Fill(dc, {b.left, b.top, b.right, b.top + width}, c);
+    Fill(dc, {b.left, b.bottom - width, b.right, b.bottom}, c);
+    Fill(dc, {b.left, b.top, b.left + width, b.bottom}, c);
+    Fill(dc, {b.right - width, b.top, b.right, b.bottom}, c);
 }
 
 LRESULT TimelineStrip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -133,9 +153,10 @@ LRESULT TimelineStrip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: {
         RECT client{};
         GetClientRect(Handle(), &client);
-        const Box bar = TimelineBar(client.right, client.bottom, Metrics());
-        const int hit =
-            StretchAt(stretches_, total_, bar, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        const TimelineMetrics metrics = Metrics();
+        const Box bar = TimelineBar(client.right, client.bottom, metrics);
+        const int hit = StretchAt(stretches_, total_, bar, metrics.minStretch, GET_X_LPARAM(lParam),
+                                  GET_Y_LPARAM(lParam));
         if (hit >= 0) {
             clicked_ = hit;
             HWND parent = GetParent(Handle());

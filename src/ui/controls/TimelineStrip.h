@@ -23,6 +23,7 @@ public:
     static constexpr Colour RingGapColour = MakeColour(232, 184, 64);
     static constexpr Colour EmptyColour = MakeColour(224, 224, 224);
     static constexpr Colour SeamColour = MakeColour(32, 64, 192);
+    static constexpr Colour SelectionColour = MakeColour(0, 0, 0);
 
     // The total length and the times at both ends; no stretches yet.
     void SetExtent(std::uint32_t total, const std::wstring& startText, const std::wstring& endText);
@@ -38,6 +39,7 @@ protected:
 
 private:
     TimelineMetrics Metrics() const;
+    void DrawSelection(HDC dc, const std::vector<Box>& boxes, int width) const;
 
     std::uint32_t total_ = 0;
     std::wstring startText_;

@@ -169,8 +169,18 @@ PY
 
 scenario_integrity_close_midscan() {
     files_folder midscan
-    # Long enough that the scan is far from its end when the window is closed.
-    wmembed "$FILES/long.wav" --seconds 9000 --rate 16000 --audio noise
+    # 2 GB of silence (about the most a chunk's size may say), long enough that
+    # the scan is far from its end when the window is closed; sparse, so that it
+    # costs no disk.
+    python3 - "$FILES/long.wav" <<'PY'
+import struct, sys
+size = 2_000_000_000
+header = (b'RIFF' + struct.pack('<I', 36 + size) + b'WAVE' + b'fmt ' +
+          struct.pack('<IHHIIHH', 16, 1, 1, 16000, 32000, 2, 16) + b'data' + struct.pack('<I', size))
+with open(sys.argv[1], 'wb') as f:
+    f.write(header)
+    f.truncate(len(header) + size)
+PY
     manager_start
     open_integrity "$WFILES\\long.wav"
     expect_window "$INTEGRITY"
@@ -186,6 +196,7 @@ scenario_integrity_close_midscan() {
     drv windows
     [ "$DRV" = "$E2E_MAIN" ] || e2e_fail "after closing mid-scan: $DRV"
     manager_stop
+    rm -rf "$FILES"
 }
 
 # The manager with the encoder library on its search path, as an installation
@@ -236,7 +247,7 @@ scenario_mp3_dialog() {
     expect_enabled "$ENCODE" $ENC_FOLDER 0
     # At 8 000 Hz the encoder writes at most 64 kbit/s: the slider ends there.
     expect_slider "5 0 7"
-    must set-slider "$ENCODE" $ENC_SLIDER 16
+    must key "$ENCODE" $ENC_SLIDER 0x23 # End: the top of the range
     expect_slider "7 0 7"
     expect_text "$ENCODE" $ENC_BITRATE "64 кбит/сек"
     expect_text "$ENCODE" $ENC_ESTIMATE "469 КБ"
@@ -277,13 +288,15 @@ scenario_mp3_convert() {
     must settext "$ENCODE" $ENC_NAME "первый"
     convert_expecting "$WFILES\\первый.mp3"
     [ -s "$FILES/первый.mp3" ] || e2e_fail "no MP3 next to the source"
-    # The MP3 decodes to the source's length (within one MP3 frame).
+    # The MP3 decodes to the source's length: the codec's delay (576 encoder and
+    # 529 decoder samples), all 24 000 samples, then less than two 576-sample
+    # frames of padding.
     mpg123 -q -w "$E2E_WORK/decoded.wav" "$FILES/первый.mp3" 2> /dev/null ||
         e2e_fail "mpg123 cannot decode the output"
     local samples
     samples=$(soxi -s "$E2E_WORK/decoded.wav")
-    [ "$samples" -ge $((24000 - 1152)) ] && [ "$samples" -le $((24000 + 1152)) ] ||
-        e2e_fail "the MP3 decodes to $samples samples, the source has 24000"
+    [ "$samples" -ge $((1105 + 24000)) ] && [ "$samples" -lt $((1105 + 24000 + 2 * 576)) ] ||
+        e2e_fail "the MP3 decodes to $samples samples for a source of 24000"
 
     # Converting into the same name again asks first; only Yes overwrites.
     local before
@@ -298,8 +311,10 @@ scenario_mp3_convert() {
     [ "$(md5sum < "$FILES/первый.mp3")" = "$before" ] || e2e_fail "No changed the file"
     must click "$ENCODE" 1
     expect_window "$E2E_BOX"
-    answer_box 6 # Yes
-    expect_box "Файл $SOURCE"$'\n'"перекодирован в $WFILES\\первый.mp3"
+    # Yes: the question gives way to the completion box.
+    must click "$E2E_BOX" 6
+    drv wait-text "$E2E_BOX" $E2E_BOX_TEXT "Файл $SOURCE"$'\n'"перекодирован в $WFILES\\первый.mp3" ||
+        e2e_fail "after Yes the box says '$DRV'"
     answer_box 1
     [ "$(md5sum < "$FILES/первый.mp3")" != "$before" ] || e2e_fail "Yes left the old file"
 
