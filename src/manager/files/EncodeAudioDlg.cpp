@@ -61,6 +61,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    bool OnButtonClicked(int id) override;
     bool OnCommand(int id, int code, HWND control) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     void OnOK() override { Convert(); }
@@ -220,31 +221,28 @@ void EncodeAudioDlg::OnCancel() {
     EndDialog(IDCANCEL);
 }
 
-bool EncodeAudioDlg::OnCommand(int id, int code, HWND control) {
+bool EncodeAudioDlg::OnButtonClicked(int id) {
     switch (id) {
-    case IDC_ENCODE_SOURCE:
-        if (code == EN_CHANGE) {
-            ProposeName();
-        }
-        return true;
     case IDC_ENCODE_CHOOSE_SOURCE:
-        if (code == BN_CLICKED) {
-            ChooseSource();
-        }
+        ChooseSource();
         return true;
     case IDC_ENCODE_CHOOSE_FOLDER:
-        if (code == BN_CLICKED) {
-            ChooseFolder();
-        }
+        ChooseFolder();
         return true;
     case IDC_ENCODE_USE_SOURCE_FOLDER:
-        if (code == BN_CLICKED) {
-            EnableFolderChoice();
-        }
+        EnableFolderChoice();
         return true;
     default:
-        return Dialog::OnCommand(id, code, control);
+        return false;
     }
+}
+
+bool EncodeAudioDlg::OnCommand(int id, int code, HWND control) {
+    if (id == IDC_ENCODE_SOURCE && code == EN_CHANGE) {
+        ProposeName();
+        return true;
+    }
+    return Dialog::OnCommand(id, code, control);
 }
 
 bool EncodeAudioDlg::OnMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
