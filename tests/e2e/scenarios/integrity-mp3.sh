@@ -216,6 +216,16 @@ open_encode() {
 
 ENCODE_KEY='HKCU\Software\Vorlent Labs\Rovik-15 Manager\EncodeAudio'
 
+# encode_settings: the values of section "EncodeAudio" as NAME=VALUE lines
+# (dword:0000000N for numbers), read from a registry export file.
+encode_settings() {
+    rm -f "$E2E_WORK/encode.reg"
+    wine reg export "$ENCODE_KEY" "$E2E_WORK/encode.reg" /y > /dev/null 2>&1 || true
+    [ -f "$E2E_WORK/encode.reg" ] || return 0
+    iconv -f UTF-16LE -t UTF-8 "$E2E_WORK/encode.reg" | tr -d '\r' |
+        sed -n 's/^"\([A-Za-z]*\)"=\(.*\)$/\1=\2/p' | sed 's/\\\\/\\/g; s/="\(.*\)"$/=\1/' | sort
+}
+
 # expect_slider "POSITION MIN MAX"
 expect_slider() {
     must slider "$ENCODE" $ENC_SLIDER
@@ -252,8 +262,14 @@ scenario_mp3_dialog() {
     expect_text "$ENCODE" $ENC_BITRATE "64 кбит/сек"
     expect_text "$ENCODE" $ENC_ESTIMATE "469 КБ"
     e2e_shot mp3-8khz "$ENCODE"
+    # Closing stores the slider position, the check box and the folder field.
+    must settext "$ENCODE" $ENC_FOLDER 'C:\Выход'
     must close "$ENCODE"
     expect_gone "$ENCODE"
+    local stored
+    stored=$(encode_settings | tr '\n' ' ')
+    [ "$stored" = 'Bitrate=dword:00000007 DSTLocation=C:\Выход UseSRC=dword:00000001 ' ] ||
+        e2e_fail "stored settings: $stored"
 
     # Older settings with position 16 still load: moved to the top of the range.
     wine reg add "$ENCODE_KEY" /v Bitrate /t REG_DWORD /d 16 /f > /dev/null 2>&1
