@@ -5,7 +5,6 @@
 namespace rovik {
 
 namespace {
-constexpr int LogicalDpi = 96;
 constexpr int BarHeight = 18;
 constexpr int SeamOverhang = 4;
 constexpr int TextGap = 3;
@@ -13,17 +12,9 @@ constexpr int Outline = 2;
 constexpr int MinStretch = 4;
 } // namespace
 
-int DpiScaled(int logical, int dpi) {
-    if (dpi <= 0) {
-        dpi = LogicalDpi;
-    }
-    const int scaled = MulDiv32(logical, dpi, LogicalDpi);
-    return logical > 0 ? std::max(scaled, 1) : scaled;
-}
-
 TimelineMetrics TimelineMetricsAt(int dpi) {
-    return {DpiScaled(BarHeight, dpi), DpiScaled(SeamOverhang, dpi), DpiScaled(TextGap, dpi),
-            DpiScaled(Outline, dpi), DpiScaled(MinStretch, dpi)};
+    return {ScaleForDpi(BarHeight, dpi), ScaleForDpi(SeamOverhang, dpi), ScaleForDpi(TextGap, dpi),
+            ScaleForDpi(Outline, dpi), ScaleForDpi(MinStretch, dpi)};
 }
 
 Box TimelineBar(int width, int height, const TimelineMetrics& metrics) {

@@ -22,7 +22,7 @@ struct TimelineStretch {
     StretchKind kind = StretchKind::Missing;
 };
 
-// Lengths in pixels at 96 DPI, scaled to the window's DPI by DpiScaled.
+// Lengths in pixels at a window's DPI.
 struct TimelineMetrics {
     int barHeight = 0;    // the coloured bar
     int seamOverhang = 0; // a seam mark reaches this far above and below the bar
@@ -31,9 +31,6 @@ struct TimelineMetrics {
     int minStretch = 0;   // the narrowest a stretch is drawn, so that no cut disappears
 };
 TimelineMetrics TimelineMetricsAt(int dpi);
-
-// logical × dpi / 96, rounded; at least 1 for a positive length.
-int DpiScaled(int logical, int dpi);
 
 // The bar inside a client of width × height: the full width less the seam
 // marks' overhang on both sides, at the top below the overhang; the end times go

@@ -95,9 +95,8 @@ TEST(TimelineGeometry, SizesFollowTheWindowDpi) {
     EXPECT_EQ(at192.seamOverhang, at96.seamOverhang * 2);
     EXPECT_EQ(at192.outline, at96.outline * 2);
     EXPECT_EQ(at192.minStretch, at96.minStretch * 2);
-    // An unknown DPI counts as 96; a tiny positive length never scales to nothing.
+    // An unknown DPI counts as 96.
     EXPECT_EQ(TimelineMetricsAt(0).barHeight, at96.barHeight);
-    EXPECT_EQ(DpiScaled(1, 48), 1);
 
     // The bar leaves room for the seam marks on every side and fits a low client.
     const Box bar = TimelineBar(500, 60, at192);

@@ -4,7 +4,7 @@
 #include "base/Errors.h"
 #include "ui/Messages.h"
 #include "ui/ProgressWindow.h"
-#include "ui/controls/PaintedControls.h"
+#include "ui/controls/LayoutResizer.h"
 #include "ui/controls/TimelineStrip.h"
 #include "watermark/WatermarkDetector.h"
 

@@ -1,21 +1,15 @@
 #include "ui/controls/TimelineStrip.h"
 
+#include "ui/GdiGuards.h"
+
 #include <windowsx.h>
 
 namespace rovik {
 
 namespace {
 
-RECT ToRect(const Box& box) {
-    return RECT{box.left, box.top, box.right, box.bottom};
-}
-
-// A solid brush for the lifetime of one fill.
 void Fill(HDC dc, const Box& box, Colour colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    RECT rect = ToRect(box);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
+    FillSolid(dc, ToRect(box), colour);
 }
 
 Colour ColourOf(StretchKind kind) {
@@ -61,12 +55,7 @@ void TimelineStrip::Select(int index) {
 }
 
 TimelineMetrics TimelineStrip::Metrics() const {
-    int dpi = 0;
-    if (HDC dc = GetDC(Handle())) {
-        dpi = GetDeviceCaps(dc, LOGPIXELSY);
-        ReleaseDC(Handle(), dc);
-    }
-    return TimelineMetricsAt(dpi);
+    return TimelineMetricsAt(Dpi());
 }
 
 void TimelineStrip::Draw(HDC dc, const RECT& client) {
@@ -99,10 +88,9 @@ void TimelineStrip::Draw(HDC dc, const RECT& client) {
             }
         }
     }
-    HBRUSH edge = CreateSolidBrush(EdgeColour);
-    RECT frame = ToRect(bar);
-    FrameRect(dc, &frame, edge);
-    DeleteObject(edge);
+    const OwnedBrush edge(CreateSolidBrush(EdgeColour));
+    const RECT frame = ToRect(bar);
+    FrameRect(dc, &frame, edge.Get());
 
     for (std::uint32_t seam : seams_) {
         if (seam > total_) {
@@ -115,7 +103,7 @@ void TimelineStrip::Draw(HDC dc, const RECT& client) {
         Fill(dc, {left, bar.bottom, right, bar.bottom + metrics.seamOverhang}, SeamColour);
     }
 
-    HGDIOBJ oldFont = SelectOwnFont(dc);
+    const SelectedObject font(dc, OwnFont());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(IsEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     RECT text{bar.left, bar.bottom + metrics.seamOverhang + metrics.textGap, bar.right,
@@ -124,7 +112,6 @@ void TimelineStrip::Draw(HDC dc, const RECT& client) {
     const UINT flags = DT_SINGLELINE | DT_TOP | DT_NOPREFIX | DT_NOCLIP;
     DrawTextW(dc, startText_.c_str(), static_cast<int>(startText_.size()), &text, flags | DT_LEFT);
     DrawTextW(dc, endText_.c_str(), static_cast<int>(endText_.size()), &text, flags | DT_RIGHT);
-    SelectObject(dc, oldFont);
 }
 
 void TimelineStrip::DrawSelection(HDC dc, const std::vector<Box>& boxes, int width) const {

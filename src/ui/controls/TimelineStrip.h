@@ -6,7 +6,7 @@
 // WM_COMMAND with StretchClicked; ClickedStretch() then names it.
 
 #include "ui/TimelineGeometry.h"
-#include "ui/controls/PaintedControls.h"
+#include "ui/controls/DoubleBufferedCtrl.h"
 
 #include <string>
 #include <vector>
