@@ -44,22 +44,8 @@ ProgressWindow::~ProgressWindow() {
     StopWorker();
 }
 
-void ProgressWindow::SetCount(std::uint32_t done, std::uint32_t total) {
-    doneCount_.store(done, std::memory_order_relaxed);
-    totalCount_.store(total, std::memory_order_relaxed);
-    counted_.store(true, std::memory_order_relaxed);
-}
-
 std::int32_t ProgressWindow::ProgressPosition() const {
-    if (!counted_.load(std::memory_order_relaxed)) {
-        return percent_.load(std::memory_order_relaxed);
-    }
-    std::uint32_t total = totalCount_.load(std::memory_order_relaxed);
-    if (total == 0) {
-        return -1;
-    }
-    double done = doneCount_.load(std::memory_order_relaxed);
-    return static_cast<std::int32_t>(done * FullPercent / total);
+    return progress_.Total() == 0 ? -1 : progress_.Percent();
 }
 
 unsigned __stdcall ProgressWindow::ThreadRoutine(void* argument) {
@@ -72,17 +58,19 @@ void ProgressWindow::RunWorker() noexcept {
         bool finished = Work();
         done_ = finished;
     } catch (const Exception& e) {
-        e.Describe(errorText_);
+        std::wstring text;
+        e.Describe(text);
+        progress_.SetError(std::move(text));
     } catch (const std::bad_alloc&) {
-        errorText_ = OutOfMemoryText;
+        progress_.SetError(OutOfMemoryText);
     } catch (...) {
-        errorText_ = UnexpectedFailureText;
+        progress_.SetError(UnexpectedFailureText);
     }
 }
 
 bool ProgressWindow::StartWorker() {
     done_ = false;
-    errorText_.clear();
+    progress_.SetError({});
     return worker_.Start(ThreadRoutine, this);
 }
 
@@ -94,8 +82,8 @@ void ProgressWindow::StopWorker() {
 }
 
 void ProgressWindow::ShowErrorIfAny() const {
-    if (!errorText_.empty()) {
-        AppMessageBox(errorText_, MB_OK | MB_ICONEXCLAMATION);
+    if (!ErrorText().empty()) {
+        AppMessageBox(ErrorText(), MB_OK | MB_ICONEXCLAMATION);
     }
 }
 

@@ -2,10 +2,12 @@
 
 // A long job on a worker thread with a small modal progress window polling it.
 //
-// The worker runs Work(); it publishes progress with SetPercent or SetCount,
-// reads CancelRequested() between blocks, returns true when it ran to its end
-// and throws an Exception on failure, whose text the window thread shows once
-// the worker has ended. The worker never touches a window.
+// The worker runs Work(), which hands JobProgress() to its job: the job sets its
+// total (100 for a job that counts in percent) and done count, reads the cancel
+// request between blocks, and Work returns true when it ran to its end. A job
+// fails by throwing an Exception or by leaving its text with SetError; the
+// window thread shows the text once the worker has ended. The worker never
+// touches a window.
 //
 // Variants:
 //   WhenNeeded      Run() starts the worker and shows the window only when the
@@ -24,9 +26,9 @@
 // Run, the timer, Cancel or the destructor comes first. A derived class whose
 // Work uses its own members calls StopWorker() in its destructor.
 
+#include "base/Progress.h"
 #include "ui/Dialog.h"
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -58,8 +60,6 @@ class ProgressWindow : public Dialog {
 public:
     enum class Variant { WhenNeeded, WindowFirst, Uninterruptible, Resident };
 
-    // The progress bar control id and timer period are those of the window's template.
-    static constexpr int DefaultBarId = 1161;
     static constexpr UINT_PTR PollTimerId = 1;
     static constexpr UINT SlowPollPeriod = 250; // WhenNeeded, Uninterruptible
     static constexpr UINT FastPollPeriod = 100; // WindowFirst, Resident
@@ -67,7 +67,8 @@ public:
     static constexpr DWORD GracePeriod = 250;
     static constexpr std::int32_t HalfDone = 50;
 
-    ProgressWindow(int templateId, Variant variant, int barId = DefaultBarId);
+    // barId: the template's progress bar control.
+    ProgressWindow(int templateId, Variant variant, int barId);
     ~ProgressWindow() override;
 
     // WhenNeeded and Uninterruptible: runs the job, shows the error text if any;
@@ -76,9 +77,9 @@ public:
 
     bool Done() const { return done_; }
     // The worker's error text; read it only after the worker has ended.
-    const std::wstring& ErrorText() const { return errorText_; }
+    const std::wstring& ErrorText() const { return progress_.ErrorText(); }
     // True when the window's job has been asked to stop.
-    bool CancelRequested() const { return cancelRequested_.load(std::memory_order_relaxed); }
+    bool CancelRequested() const { return progress_.CancelRequested(); }
 
 protected:
     // The job, on the worker thread: true when it ran to its end.
@@ -88,14 +89,12 @@ protected:
     // Draws the current progress on the bar; called on each timer tick.
     virtual void ShowProgress();
 
-    // Worker side.
-    void SetPercent(std::int32_t percent) { percent_.store(percent, std::memory_order_relaxed); }
-    void SetCount(std::uint32_t done, std::uint32_t total);
-    void SetErrorText(std::wstring text) { errorText_ = std::move(text); }
+    // What the job and the window share; Work passes it to the job.
+    Progress& JobProgress() { return progress_; }
 
     // Window side.
-    void RequestCancel() { cancelRequested_.store(true, std::memory_order_relaxed); }
-    // The bar position now: the percent, or done × 100 / total; -1 while unknown.
+    void RequestCancel() { progress_.RequestCancel(); }
+    // The bar position now: done × 100 / total; -1 while the total is unknown.
     std::int32_t ProgressPosition() const;
     bool StartWorker();
     // Cancels a running worker, waits for it and closes its handle.
@@ -114,14 +113,9 @@ private:
     Variant variant_;
     int barId_;
     WorkerThread worker_;
-    std::atomic<std::int32_t> percent_{0};
-    std::atomic<std::uint32_t> doneCount_{0};
-    std::atomic<std::uint32_t> totalCount_{0};
-    std::atomic<bool> counted_{false};
-    std::atomic<bool> cancelRequested_{false};
+    Progress progress_;
     std::int32_t shownPosition_ = -1;
     bool done_ = false;
-    std::wstring errorText_;
 };
 
 } // namespace rovik

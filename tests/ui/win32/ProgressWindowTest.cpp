@@ -6,6 +6,8 @@
 #include "base/Errors.h"
 #include "ui/Messages.h"
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,6 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int CancellableTemplate = 900;
 constexpr int UninterruptibleTemplate = 901;
+constexpr int BarId = 1161; // both templates' progress bar
 constexpr const wchar_t* CancellableCaption = L"Тестовая работа";
 constexpr const wchar_t* UninterruptibleCaption = L"Непрерываемая работа";
 constexpr int MessageBoxTextId = 0xFFFF;
@@ -41,7 +44,7 @@ struct JobPlan {
 class TestJob : public ProgressWindow {
 public:
     TestJob(JobPlan plan, Variant variant, int templateId = CancellableTemplate)
-        : ProgressWindow(templateId, variant), plan_(plan) {}
+        : ProgressWindow(templateId, variant, BarId), plan_(plan) {}
     ~TestJob() override { StopWorker(); }
 
     void Start() { StartWorker(); }
@@ -61,7 +64,9 @@ protected:
     void OnWorkerEnded() override { ++endedCalls; }
 
     bool Work() override {
-        SetPercent(plan_.startPercent);
+        Progress& progress = JobProgress();
+        progress.SetTotal(100);
+        progress.SetDone(static_cast<std::uint64_t>(plan_.startPercent));
         auto deadline = Clock::now() + 10s;
         for (int i = 0; plan_.untilCancelled || i < plan_.steps; ++i) {
             if (CancelRequested() || Clock::now() > deadline) {
@@ -76,7 +81,8 @@ protected:
             }
             std::this_thread::sleep_for(plan_.step);
             if (!plan_.untilCancelled) {
-                SetPercent(plan_.startPercent + (100 - plan_.startPercent) * (i + 1) / plan_.steps);
+                progress.SetDone(static_cast<std::uint64_t>(
+                    plan_.startPercent + (100 - plan_.startPercent) * (i + 1) / plan_.steps));
             }
         }
         workEnded = true;
@@ -268,6 +274,87 @@ TEST(ProgressWindow, ResidentCancelClosesAtOnceAndTheDestructorStopsTheWorker) {
     EXPECT_FALSE(cleaned); // the window closed without waiting
     job.reset();
     EXPECT_TRUE(cleaned);
+}
+
+// A job that counts to a fixed point and stays there until cancelled.
+class CountedJob : public ProgressWindow {
+public:
+    CountedJob(int templateId, int barId, std::uint64_t done, std::uint64_t total)
+        : ProgressWindow(templateId, Variant::WindowFirst, barId), done_(done), total_(total) {}
+    ~CountedJob() override { StopWorker(); }
+
+protected:
+    bool Work() override {
+        JobProgress().SetTotal(total_);
+        JobProgress().SetDone(done_);
+        auto deadline = Clock::now() + 10s;
+        while (!CancelRequested() && Clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+private:
+    std::uint64_t done_;
+    std::uint64_t total_;
+};
+
+// Waits until the bar shows expected (or a few seconds passed) and tells what it shows.
+int BarPositionOnceSettled(HWND bar, int expected) {
+    auto deadline = Clock::now() + 3s;
+    int position = -1;
+    while (Clock::now() < deadline) {
+        position = static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0));
+        if (position == expected) {
+            break;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return position;
+}
+
+TEST(ProgressWindow, TheCallersBarShowsTheJobsCount) {
+    struct Case {
+        int templateId;
+        const wchar_t* caption;
+        int barId;
+        std::uint64_t done;
+        std::uint64_t total;
+        int expected;
+    };
+    const Case cases[] = {
+        {CancellableTemplate, CancellableCaption, BarId, 3, 8, 37},
+        {904, L"Другая полоса", 1196, 6'000'000'000ULL, 8'000'000'000ULL, 75},
+    };
+    for (const Case& c : cases) {
+        CountedJob job(c.templateId, c.barId, c.done, c.total);
+        int shown = -1;
+        Helper helper([&] {
+            if (HWND window = WaitForDialog(c.caption)) {
+                shown = BarPositionOnceSettled(GetDlgItem(window, c.barId), c.expected);
+                PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+            }
+        });
+        EXPECT_EQ(job.DoModal(nullptr), IDCANCEL) << c.barId;
+        EXPECT_EQ(shown, c.expected) << c.barId;
+    }
+}
+
+TEST(ProgressWindow, WindowFirstLeavesTheBarAloneWhileTheTotalIsZero) {
+    CountedJob job(CancellableTemplate, BarId, 5, 0);
+    int shown = -1;
+    Helper helper([&] {
+        if (HWND window = WaitForDialog(CancellableCaption)) {
+            HWND bar = GetDlgItem(window, BarId);
+            SendMessageW(bar, PBM_SETPOS, 42, 0);
+            // A few of the window's 100 ms ticks.
+            std::this_thread::sleep_for(400ms);
+            shown = static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0));
+            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    EXPECT_EQ(job.DoModal(nullptr), IDCANCEL);
+    EXPECT_EQ(shown, 42);
 }
 
 TEST(WorkerThread, JoinClosesTheHandleOnce) {
