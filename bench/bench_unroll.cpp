@@ -71,13 +71,14 @@ int Make(const std::string& path, std::uint32_t megabytes) {
 }
 
 int Run(const std::string& ring, const std::string& out, bool sign) {
+    Progress progress;
     RingUnrollJob job(FromUtf8(ring), FromUtf8(out), sign);
     job.SetSignerFactory([] { return std::make_unique<NullSigner>(); });
     const auto start = std::chrono::steady_clock::now();
-    job.Work();
+    job.Work(progress);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (job.Result() != RingUnrollJob::Outcome::Succeeded) {
-        std::fprintf(stderr, "bench_unroll: %s\n", ToUtf8(job.errorText).c_str());
+        std::fprintf(stderr, "bench_unroll: %s\n", ToUtf8(progress.ErrorText()).c_str());
         return 1;
     }
     std::printf("%.3f\n", took.count());

@@ -24,13 +24,14 @@ int main(int argc, char** argv) {
         for (int run = 0; run < runs; ++run) {
             const auto start = std::chrono::steady_clock::now();
             rovik::WatermarkDetector detector(rovik::FromUtf8(argv[1]));
-            detector.ScanWatermarks();
+            rovik::Progress progress;
+            detector.ScanWatermarks(progress);
             rows = detector.BuildFragmentReport().size();
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             best = std::min(best, took.count());
             dataSize = detector.Input().dataSize;
-            if (!detector.ErrorText().empty()) {
-                std::fprintf(stderr, "%s\n", rovik::ToUtf8(detector.ErrorText()).c_str());
+            if (!progress.ErrorText().empty()) {
+                std::fprintf(stderr, "%s\n", rovik::ToUtf8(progress.ErrorText()).c_str());
                 return 1;
             }
         }

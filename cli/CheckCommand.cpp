@@ -38,11 +38,10 @@ int RunCheck(Arguments& args) {
     WatermarkDetector detector(PathFromNative(files[0]));
     const WatermarkInput& input = detector.Input();
     InstallInterruptHandler();
+    Progress progress;
     {
         ProgressBar bar(L"Проверка");
-        RunWithProgress([&detector] { detector.ScanWatermarks(); },
-                        [&detector] { detector.Stop(); },
-                        [&] { bar.Update(detector.Position(), input.dataSize); });
+        RunWithProgress(progress, bar, [&] { detector.ScanWatermarks(progress); });
     }
     if (Interrupted.load()) {
         PrintError(L"rovik check: interrupted");
@@ -65,8 +64,8 @@ int RunCheck(Arguments& args) {
                                  row.text.c_str()));
     }
     // A read error: the rows show what was found before it.
-    if (!detector.ErrorText().empty()) {
-        PrintError(detector.ErrorText());
+    if (!progress.ErrorText().empty()) {
+        PrintError(progress.ErrorText());
         return ExitFailure;
     }
     // The seam of a ring recording is no damage; any other row without a

@@ -101,8 +101,10 @@ void InstallInterruptHandler() {
     sigaction(SIGINT, &action, nullptr);
 }
 
-void RunWithProgress(const std::function<void()>& work, const std::function<void()>& cancel,
-                     const std::function<void()>& showProgress) {
+void RunWithProgress(Progress& progress, ProgressBar& bar, const std::function<void()>& work) {
+    // A Ctrl+C before the start (between the files of a batch) stops the next one too.
+    if (Interrupted.load())
+        progress.RequestCancel();
     std::exception_ptr failure;
     std::atomic<bool> ended{false};
     std::thread worker([&] {
@@ -115,8 +117,8 @@ void RunWithProgress(const std::function<void()>& work, const std::function<void
     });
     while (!ended.load()) {
         if (Interrupted.load())
-            cancel();
-        showProgress();
+            progress.RequestCancel();
+        bar.Update(progress.Done(), progress.Total());
         std::this_thread::sleep_for(ProgressPollInterval);
     }
     worker.join();

@@ -8,6 +8,8 @@
 // A command returns its exit status; a rovik::Exception escaping it prints the
 // message and ends with ExitFailure, a UsageError with ExitUsage.
 
+#include "base/Progress.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -72,12 +74,13 @@ void PrintError(const std::wstring& text);
 extern std::atomic<bool> Interrupted;
 void InstallInterruptHandler();
 
-// Runs work on a worker thread until it returns, calling showProgress every
-// tenth of a second meanwhile and cancel while Ctrl+C has been pressed (work is
-// expected to stop soon after). An exception escaping work is rethrown here once
-// the worker has ended.
-void RunWithProgress(const std::function<void()>& work, const std::function<void()>& cancel,
-                     const std::function<void()>& showProgress);
+class ProgressBar;
+
+// Runs work on a worker thread until it returns, drawing progress on bar every
+// tenth of a second meanwhile and asking progress to cancel once Ctrl+C has been
+// pressed (work is expected to stop soon after). An exception escaping work is
+// rethrown here once the worker has ended.
+void RunWithProgress(Progress& progress, ProgressBar& bar, const std::function<void()>& work);
 
 // A one-line progress bar on stderr, drawn only when stderr is a terminal.
 class ProgressBar {

@@ -142,9 +142,9 @@ int RunMp3(Arguments& args) {
     Mp3Conversion conversion(source, bitrate, outputPath);
     bool whole = false;
     try {
+        Progress progress;
         ProgressBar bar(L"MP3");
-        RunWithProgress([&] { whole = conversion.Run(); }, [&] { conversion.Cancel(); },
-                        [&] { bar.Update(conversion.SamplesDone(), source.sampleCount); });
+        RunWithProgress(progress, bar, [&] { whole = conversion.Run(progress); });
     } catch (const Exception& e) {
         PrintError(e.Message());
         PrintError(L"Частично записанный файл оставлен: " + outputPath);

@@ -62,16 +62,14 @@ int RunSign(Arguments& args) {
     InstallInterruptHandler();
     CryptProvider container = CryptProvider::OpenKeyContainer();
     ProgressBar bar(L"Подпись");
-    std::uint64_t batchDone = 0;
+    // One count over the whole batch.
+    Progress progress;
+    progress.SetTotal(survey.totalSize);
     for (const auto& path : survey.signable) {
         CryptHash hash(container);
         BinaryFile file(path, FileAccess::ReadExisting);
-        const std::uint64_t before = batchDone;
-        const bool whole = HashFile(hash, file, [&](std::uint64_t done) {
-            batchDone = before + done;
-            bar.Update(batchDone, survey.totalSize);
-            return !Interrupted.load();
-        });
+        bool whole = false;
+        RunWithProgress(progress, bar, [&] { whole = HashFile(hash, file, progress); });
         if (!whole) {
             bar.Finish();
             PrintError(L"Прервано.");

@@ -26,11 +26,11 @@ int RunUnroll(Arguments& args) {
 
     InstallInterruptHandler();
     RingUnrollJob job(PathFromNative(names[0]), PathFromNative(names[1]), sign);
+    Progress progress;
     ProgressBar bar(L"Разворачивание кольца");
     // Ctrl+C is the window's Cancel: the worker stops after its block and
     // removes what it wrote.
-    RunWithProgress([&job] { job.Work(); }, [&job] { job.cancelRequested = true; },
-                    [&] { bar.Update(job.done.load(), job.total.load()); });
+    RunWithProgress(progress, bar, [&] { job.Work(progress); });
     bar.Finish();
 
     switch (job.Result()) {
@@ -43,7 +43,7 @@ int RunUnroll(Arguments& args) {
         PrintError(L"Прервано.");
         return ExitInterrupted;
     default:
-        PrintError(job.errorText);
+        PrintError(progress.ErrorText());
         return ExitFailure;
     }
 }

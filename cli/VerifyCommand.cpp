@@ -48,11 +48,10 @@ int RunVerify(Arguments& args) {
     InstallInterruptHandler();
     bool whole = false;
     {
+        Progress progress;
+        progress.SetTotal(static_cast<std::uint64_t>(size));
         ProgressBar bar(L"Вычисление хеш-функции");
-        whole = HashFile(hash, file, [&](std::uint64_t done) {
-            bar.Update(done, static_cast<std::uint64_t>(size));
-            return !Interrupted.load();
-        });
+        RunWithProgress(progress, bar, [&] { whole = HashFile(hash, file, progress); });
     }
     if (!whole) {
         PrintError(L"Прервано.");

@@ -2,6 +2,7 @@
 
 #include "base/BinaryFile.h"
 #include "base/Errors.h"
+#include "base/Progress.h"
 #include "crypto/BlobFileReplace.h"
 
 #include <cstring>
@@ -93,20 +94,23 @@ void WriteBlobFile(const std::wstring& path, const ByteBuffer& blob) {
     }
 }
 
-bool HashFile(CryptHash& hash, BinaryFile& file,
-              const std::function<bool(std::uint64_t hashed)>& onBlock) {
+bool HashFile(CryptHash& hash, BinaryFile& file, Progress& progress) {
     const std::unique_ptr<std::uint8_t[]> block =
         std::make_unique_for_overwrite<std::uint8_t[]>(HashBlockSize);
-    std::uint64_t hashed = 0;
     for (;;) {
         const std::uint32_t count = file.Read(block.get(), HashBlockSize);
         if (count == 0)
             return true;
         hash.HashData(block.get(), count);
-        hashed += count;
-        if (onBlock && !onBlock(hashed))
+        progress.Advance(count);
+        if (progress.CancelRequested())
             return false;
     }
+}
+
+void HashFile(CryptHash& hash, BinaryFile& file) {
+    Progress unwatched;
+    HashFile(hash, file, unwatched);
 }
 
 } // namespace rovik

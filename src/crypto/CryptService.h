@@ -16,13 +16,13 @@
 //   WriteBlobFile(SignatureFilePath(path), SignHash(container, hash));
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
 namespace rovik {
 
 class BinaryFile;
+class Progress;
 
 // Names the user's key container and salts the password key.
 inline constexpr wchar_t KeyContainerName[] = L"Tarn4";
@@ -178,10 +178,12 @@ inline std::wstring SignatureFilePath(const std::wstring& signedFile) {
     return signedFile + SignatureFileSuffix;
 }
 
-// Feeds the rest of an open file to the hash in HashBlockSize reads. After each
-// block onBlock (when given) learns the bytes hashed so far; it returns false to
-// stop, and HashFile then returns false. true: the whole file was hashed.
-bool HashFile(CryptHash& hash, BinaryFile& file,
-              const std::function<bool(std::uint64_t hashed)>& onBlock = {});
+// Feeds the rest of an open file to the hash in HashBlockSize reads, advancing
+// the done count of progress by each block; the caller sets the total (one
+// file's size, or a batch's). After each block a cancel request stops it, and
+// HashFile then returns false. true: the whole file was hashed.
+bool HashFile(CryptHash& hash, BinaryFile& file, Progress& progress);
+// The same for a caller that neither watches nor cancels.
+void HashFile(CryptHash& hash, BinaryFile& file);
 
 } // namespace rovik

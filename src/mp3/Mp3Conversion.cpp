@@ -8,7 +8,6 @@
 namespace rovik {
 
 namespace {
-constexpr std::uint64_t FullPercent = 100;
 
 // Creating the output empties it: never the recording that is to be read.
 const std::wstring& OutputOtherThanSource(const WaveFileInfo& source,
@@ -39,11 +38,17 @@ Mp3Conversion::Mp3Conversion(const WaveFileInfo& source, std::unique_ptr<SampleE
 }
 
 bool Mp3Conversion::Run() {
+    Progress unwatched;
+    return Run(unwatched);
+}
+
+bool Mp3Conversion::Run(Progress& progress) {
     const std::uint64_t total = source_.sampleCount;
     const std::uint32_t chunk = encoder_->ChunkSize();
+    progress.SetTotal(total);
     std::uint64_t done = 0;
     while (done < total) {
-        if (cancel_.load(std::memory_order_relaxed)) {
+        if (progress.CancelRequested()) {
             return false;
         }
         const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(chunk, total - done));
@@ -53,10 +58,9 @@ bool Mp3Conversion::Run() {
         if (written > 0) {
             output_.WriteExact(encoder_->Output(), written);
         }
-        percent_.store(static_cast<std::uint32_t>(done * FullPercent / total),
-                       std::memory_order_relaxed);
+        progress.SetDone(done);
         done += count;
-        done_.store(done, std::memory_order_relaxed);
+        done_ = done;
     }
     const std::uint32_t written = encoder_->FinishStream();
     if (written > 0) {

@@ -1,14 +1,14 @@
 #pragma once
 
 // One conversion of a recording to MP3: the encoder, the output file and the
-// source file, and the encoding run that a worker thread executes while the
-// window thread watches the percentage and may ask it to stop.
+// source file, and the encoding run that a worker thread executes while its
+// watcher reads the run's Progress and may ask it to stop.
 
 #include "base/BinaryFile.h"
+#include "base/Progress.h"
 #include "mp3/Mp3Encoder.h"
 #include "recordings/WaveFileInfo.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,17 +35,19 @@ public:
 
     // The encoding run: reads the source chunk by chunk, encodes and writes,
     // then flushes the encoder. True when the whole recording was encoded,
-    // false when Cancel stopped it (the output then holds what was written so
-    // far). Throws on a read, write or encoder failure; the output keeps what
-    // was written. Runs once.
+    // false when a cancel request stopped it before a chunk (the output then
+    // holds what was written so far). Throws on a read, write or encoder
+    // failure; the output keeps what was written. Runs once.
+    //
+    // The total of progress is the source's sample count; after each chunk its
+    // done count becomes the samples handed to the encoder before that chunk,
+    // so that the percentage stays below 100 until the run has ended.
+    bool Run(Progress& progress);
+    // The same for a caller that neither watches nor cancels.
     bool Run();
 
-    // Any thread: asks the run to stop before its next chunk.
-    void Cancel() { cancel_.store(true, std::memory_order_relaxed); }
-    // Any thread: percent of the samples handed to the encoder, 0 to 99 while running.
-    std::uint32_t Percent() const { return percent_.load(std::memory_order_relaxed); }
-    // Samples handed to the encoder so far.
-    std::uint64_t SamplesDone() const { return done_.load(std::memory_order_relaxed); }
+    // Samples handed to the encoder; read it once the run has ended.
+    std::uint64_t SamplesDone() const { return done_; }
 
     const WaveFileInfo& Source() const { return source_; }
     const std::wstring& OutputPath() const { return output_.Name(); }
@@ -55,9 +57,7 @@ private:
     std::unique_ptr<SampleEncoder> encoder_;
     BinaryFile output_;
     BinaryFile input_;
-    std::atomic<std::uint32_t> percent_{0};
-    std::atomic<std::uint64_t> done_{0};
-    std::atomic<bool> cancel_{false};
+    std::uint64_t done_ = 0;
 };
 
 } // namespace rovik

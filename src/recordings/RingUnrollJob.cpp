@@ -51,9 +51,9 @@ std::wstring RingUnrollJob::SignaturePath() const {
     return SignatureFilePath(destinationPath_.substr(0, SignatureBaseLength));
 }
 
-void RingUnrollJob::Work() noexcept {
+void RingUnrollJob::Work(Progress& progress) noexcept {
     try {
-        Unroll();
+        Unroll(progress);
         outcome_ = Outcome::Succeeded;
     } catch (const CancelException&) {
         // The files are closed by now; remove what this run created.
@@ -63,15 +63,17 @@ void RingUnrollJob::Work() noexcept {
             RemoveFile(SignaturePath());
         outcome_ = Outcome::Cancelled;
     } catch (const Exception& e) {
-        e.Describe(errorText);
+        std::wstring text;
+        e.Describe(text);
+        progress.SetError(std::move(text));
         outcome_ = Outcome::Failed;
     } catch (const std::exception& e) {
-        errorText = FromUtf8(e.what());
+        progress.SetError(FromUtf8(e.what()));
         outcome_ = Outcome::Failed;
     }
 }
 
-void RingUnrollJob::Unroll() {
+void RingUnrollJob::Unroll(Progress& progress) {
     BinaryFile source(sourcePath_, FileAccess::ReadExisting);
     // The ring's positions are 32-bit: a larger file is no ring recording.
     const std::int64_t size64 = source.Size64();
@@ -110,7 +112,7 @@ void RingUnrollJob::Unroll() {
 
     BinaryFile destination(destinationPath_, FileAccess::CreateAlways);
     destinationCreated_ = true;
-    total.store(size, std::memory_order_relaxed);
+    progress.SetTotal(size);
 
     std::unique_ptr<UnrollSigner> signer;
     std::optional<BinaryFile> signature;
@@ -125,9 +127,10 @@ void RingUnrollJob::Unroll() {
     // The older audio, from the ring start to the end, in whole frames; then the
     // newer audio from the area's start up to the ring start.
     source.Seek64(ringStart, SeekMethod::Begin);
-    CopyStretch(source, destination, signer.get(), (size - ringStart) / blockAlign * blockAlign);
+    CopyStretch(source, destination, signer.get(), (size - ringStart) / blockAlign * blockAlign,
+                progress);
     source.Seek64(RingHeaderSize, SeekMethod::Begin);
-    CopyStretch(source, destination, signer.get(), ringStart - RingHeaderSize);
+    CopyStretch(source, destination, signer.get(), ringStart - RingHeaderSize, progress);
 
     if (signer) {
         const ByteBuffer bytes = signer->SignHash();
@@ -139,7 +142,7 @@ void RingUnrollJob::Unroll() {
 }
 
 void RingUnrollJob::CopyStretch(BinaryFile& source, BinaryFile& destination, UnrollSigner* signer,
-                                std::uint32_t count) {
+                                std::uint32_t count, Progress& progress) {
     std::array<std::uint8_t, UnrollBlockSize> block;
     while (count > 0) {
         const std::uint32_t k = std::min(count, UnrollBlockSize);
@@ -149,9 +152,8 @@ void RingUnrollJob::CopyStretch(BinaryFile& source, BinaryFile& destination, Unr
             signer->HashData(block.data(), k);
         destination.WriteExact(block.data(), k);
         count -= k;
-        done.store(done.load(std::memory_order_relaxed) + k, std::memory_order_relaxed);
-        if (cancelRequested.load(std::memory_order_relaxed))
-            throw CancelException();
+        progress.Advance(k);
+        progress.ThrowIfCancelled();
     }
 }
 

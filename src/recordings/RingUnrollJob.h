@@ -1,10 +1,11 @@
 #pragma once
 
 // Unrolling a ring recording into an ordinary WAVE file whose audio runs in time
-// order, optionally signing the result in the same pass. This is the job and the
-// state that the progress window (dialog 155) shares with its worker thread:
-// the worker runs Work; the window reads done and total and sets cancelRequested.
+// order, optionally signing the result in the same pass. The worker runs Work
+// with the Progress its watcher reads: the total is the source's size once the
+// destination exists, the done count the audio bytes copied so far.
 
+#include "base/Progress.h"
 #include "crypto/CryptService.h"
 
 #include <atomic>
@@ -39,9 +40,6 @@ inline constexpr std::uint32_t UnrollBlockSize = 4096;
 
 class RingUnrollJob {
 public:
-    // Thrown by the worker to leave the copy when cancel was requested.
-    class CancelException {};
-
     enum class Outcome { NotRun, Succeeded, Failed, Cancelled };
 
     using SignerFactory = std::function<std::unique_ptr<UnrollSigner>()>;
@@ -53,14 +51,14 @@ public:
     // Where the signature comes from; the user's key container unless replaced.
     void SetSignerFactory(SignerFactory factory) { signerFactory_ = std::move(factory); }
 
-    // The worker routine. Never throws: a failure's text goes to errorText and the
-    // files written so far stay; a cancel removes the destination and signature
-    // files that this run created.
-    void Work() noexcept;
+    // The worker routine. Never throws: a failure's text goes to the progress's
+    // error text and the files written so far stay; a cancel (noticed after each
+    // block) removes the destination and signature files that this run created.
+    void Work(Progress& progress) noexcept;
 
     // The unrolling itself: throws Exception, or CancelException with the
     // partial files left for the caller.
-    void Unroll();
+    void Unroll(Progress& progress);
 
     // NotRun until Work has ended.
     Outcome Result() const { return outcome_.load(); }
@@ -69,18 +67,9 @@ public:
     // The signature file: the destination path cut to 254 characters, ".dsg" appended.
     std::wstring SignaturePath() const;
 
-    // Shared with the window: the source size once the destination exists, and
-    // the audio bytes copied so far. Written by the worker only.
-    std::atomic<std::uint32_t> total{0};
-    std::atomic<std::uint32_t> done{0};
-    // Written by the window only.
-    std::atomic<bool> cancelRequested{false};
-    // The failure's message; read only after the worker has ended.
-    std::wstring errorText;
-
 private:
     void CopyStretch(BinaryFile& source, BinaryFile& destination, UnrollSigner* signer,
-                     std::uint32_t count);
+                     std::uint32_t count, Progress& progress);
 
     std::wstring sourcePath_;
     std::wstring destinationPath_;

@@ -2,6 +2,7 @@
 
 #include "base/ByteOrder.h"
 #include "base/Errors.h"
+#include "base/Progress.h"
 #include "recordings/RecordingFormat.h"
 
 #include <bit>
@@ -243,110 +244,151 @@ WatermarkDetector::WatermarkDetector(const std::wstring& path)
         ThrowNotFound();
 }
 
-void WatermarkDetector::ScanWatermarks() {
-    try {
-        Scan();
-    } catch (const Exception& e) {
-        e.Describe(error_);
-    }
-}
+namespace {
 
-void WatermarkDetector::Scan() {
-    const std::uint32_t sampleWidth = input_.sampleWidth;
-    const std::uint32_t window = input_.window;
-    const std::uint32_t dataSize = input_.dataSize;
-    const std::uint32_t crcBytes = FrameCrcSamples * sampleWidth;
-    const std::uint32_t crcOffset = FrameCrcFirstSample * sampleWidth;
-    const std::uint32_t lastResyncOffset = window - FrameFlagSamples * sampleWidth;
-    std::uint8_t* const buffer = window_.data();
+// One pass over the data, window by window: P (position) counts the data bytes
+// read, C (carried) the bytes kept from the previous window for a flag that may
+// start there.
+class FrameScanner {
+public:
+    FrameScanner(BinaryFile& file, const WatermarkInput& input, FragmentTable& table,
+                 std::uint8_t* window, Progress& progress)
+        : file_(file), sampleWidth_(input.sampleWidth), windowBytes_(input.window),
+          dataSize_(input.dataSize), table_(table), buffer_(window), progress_(progress) {}
 
-    std::uint32_t position = 0; // P
-    std::uint32_t carried = 0;  // C
-    bool fragmentOpen = false;
-    std::uint32_t lastFrameNumber = 0;
-    std::uint64_t history = HistoryStream(ScramblerInitialHistory);
-
-    const auto closeEntry = [&] {
-        if (table_.count < MaxWatermarkFragments) {
-            table_.entries[table_.count].end = position;
-            ++table_.count;
+    // Ends at the end of the data (P = D), at a short read or at a cancel request.
+    void Run() {
+        progress_.SetTotal(dataSize_);
+        while (!progress_.CancelRequested()) {
+            const std::uint32_t needed = windowBytes_ - carried_; // R
+            if (static_cast<std::uint64_t>(position_) + needed > dataSize_) {
+                if (fragmentOpen_)
+                    CloseEntry();
+                progress_.SetDone(dataSize_);
+                return;
+            }
+            if (file_.Read(buffer_ + carried_, needed) < needed)
+                return;
+            Descramble(buffer_ + carried_, needed, sampleWidth_, history_);
+            if (FlagAt(buffer_, sampleWidth_))
+                CheckFlaggedWindow();
+            else
+                KeepTheNextFlag();
+            position_ += needed;
+            progress_.SetDone(position_);
         }
-    };
-    const auto openEntry = [&](const std::uint8_t* payload) {
+    }
+
+private:
+    // A window that starts with a flag: a valid frame joins a fragment and the
+    // next window starts right behind it; anything else ends the running fragment.
+    void CheckFlaggedWindow() {
+        FramePayload payload;
+        if (DecodeFrame(payload)) {
+            TakeFrame(payload);
+            carried_ = 0;
+            return;
+        }
+        if (fragmentOpen_) {
+            CloseEntry();
+            fragmentOpen_ = false;
+        }
+        KeepTheNextFlag();
+    }
+
+    // True when the window holds a frame whose check sum is right and whose
+    // identifier is the recorder model's. Leaves the window as it was when not.
+    bool DecodeFrame(FramePayload& payload) {
+        const std::uint32_t crcBytes = FrameCrcSamples * sampleWidth_;
+        const std::uint32_t crcOffset = FrameCrcFirstSample * sampleWidth_;
+        std::uint8_t kept[FrameCrcSamples * MaxSampleWidth];
+        std::memcpy(kept, buffer_ + crcOffset, crcBytes);
+        // The check sum is carried in bit 0 of its samples and covers them with that bit clear.
+        std::uint32_t frameCrc = 0;
+        for (std::uint32_t b = 0; b < FrameCrcSamples; ++b) {
+            std::uint8_t& sample = buffer_[crcOffset + b * sampleWidth_];
+            frameCrc |= (sample & 1U) << b;
+            sample &= 0xFE;
+        }
+        bool valid = Crc16Xmodem(buffer_, windowBytes_) == frameCrc;
+        if (valid) {
+            GatherBits(buffer_ + FramePayloadFirstSample * sampleWidth_, sampleWidth_,
+                       payload.data(), FramePayloadBytes);
+            valid = std::memcmp(payload.data() + PayloadIdOffset, ModelWatermarkId.data(),
+                                WatermarkIdLength) == 0;
+        }
+        if (!valid)
+            std::memcpy(buffer_ + crcOffset, kept, crcBytes);
+        return valid;
+    }
+
+    // A jump in the frame number is a cut: the fragment ends and a new one starts.
+    void TakeFrame(const FramePayload& payload) {
+        const std::uint32_t frameNumber = LoadLe32(payload.data() + PayloadFrameNumberOffset);
+        if (!fragmentOpen_) {
+            OpenEntry(payload);
+            fragmentOpen_ = true;
+        } else if (frameNumber != lastFrameNumber_ + 1) {
+            CloseEntry();
+            OpenEntry(payload);
+        }
+        lastFrameNumber_ = frameNumber;
+    }
+
+    // Resynchronises on the next flag inside the window, or keeps its last eight
+    // samples for a flag that may start there.
+    void KeepTheNextFlag() {
+        const std::uint32_t lastResyncOffset = windowBytes_ - FrameFlagSamples * sampleWidth_;
+        std::uint32_t next = sampleWidth_;
+        while (next < lastResyncOffset && !FlagAt(buffer_ + next, sampleWidth_))
+            next += sampleWidth_;
+        std::memmove(buffer_, buffer_ + next, windowBytes_ - next);
+        carried_ = windowBytes_ - next;
+    }
+
+    // Beyond the table's last entry the fragments are not recorded.
+    void OpenEntry(const FramePayload& payload) {
         if (table_.count < MaxWatermarkFragments) {
             WatermarkFragment& entry = table_.entries[table_.count];
-            entry.start = position;
-            entry.end = position;
-            entry.time = LoadLe32(payload + PayloadTimeOffset);
-            entry.number = LoadLe16(payload + PayloadNumberOffset);
-            std::memcpy(entry.id.data(), payload + PayloadIdOffset, WatermarkIdLength);
+            entry.start = position_;
+            entry.end = position_;
+            entry.time = LoadLe32(payload.data() + PayloadTimeOffset);
+            entry.number = LoadLe16(payload.data() + PayloadNumberOffset);
+            std::memcpy(entry.id.data(), payload.data() + PayloadIdOffset, WatermarkIdLength);
         }
-    };
+    }
 
-    for (;;) {
-        if (stop_.load(std::memory_order_relaxed))
-            return;
-        const std::uint32_t needed = window - carried; // R
-        if (static_cast<std::uint64_t>(position) + needed > dataSize) {
-            if (fragmentOpen)
-                closeEntry();
-            position_.store(dataSize, std::memory_order_relaxed);
-            return;
+    void CloseEntry() {
+        if (table_.count < MaxWatermarkFragments) {
+            table_.entries[table_.count].end = position_;
+            ++table_.count;
         }
-        if (file_.Read(buffer + carried, needed) < needed)
-            return;
-        Descramble(buffer + carried, needed, sampleWidth, history);
+    }
 
-        if (FlagAt(buffer, sampleWidth)) {
-            std::uint8_t kept[FrameCrcSamples * MaxSampleWidth];
-            std::memcpy(kept, buffer + crcOffset, crcBytes);
-            std::uint32_t frameCrc = 0;
-            for (std::uint32_t b = 0; b < FrameCrcSamples; ++b) {
-                std::uint8_t& sample = buffer[crcOffset + b * sampleWidth];
-                frameCrc |= (sample & 1U) << b;
-                sample &= 0xFE;
-            }
-            FramePayload payload;
-            bool valid = Crc16Xmodem(buffer, window) == frameCrc;
-            if (valid) {
-                GatherBits(buffer + FramePayloadFirstSample * sampleWidth, sampleWidth,
-                           payload.data(), FramePayloadBytes);
-                valid = std::memcmp(payload.data() + PayloadIdOffset, ModelWatermarkId.data(),
-                                    WatermarkIdLength) == 0;
-            }
-            if (valid) {
-                const std::uint32_t frameNumber =
-                    LoadLe32(payload.data() + PayloadFrameNumberOffset);
-                if (!fragmentOpen) {
-                    openEntry(payload.data());
-                    fragmentOpen = true;
-                } else if (frameNumber != lastFrameNumber + 1) {
-                    closeEntry();
-                    openEntry(payload.data());
-                }
-                lastFrameNumber = frameNumber;
-                position += needed;
-                carried = 0;
-                position_.store(position, std::memory_order_relaxed);
-                continue;
-            }
-            // A flag without a valid frame ends the running fragment.
-            if (fragmentOpen) {
-                closeEntry();
-                fragmentOpen = false;
-            }
-            std::memcpy(buffer + crcOffset, kept, crcBytes);
-        }
+    BinaryFile& file_;
+    const std::uint32_t sampleWidth_;
+    const std::uint32_t windowBytes_;
+    const std::uint32_t dataSize_;
+    FragmentTable& table_;
+    std::uint8_t* const buffer_;
+    Progress& progress_;
 
-        // Resynchronise on the next flag inside the window, or keep its last eight
-        // samples for a flag that may start there.
-        std::uint32_t next = sampleWidth;
-        while (next < lastResyncOffset && !FlagAt(buffer + next, sampleWidth))
-            next += sampleWidth;
-        std::memmove(buffer, buffer + next, window - next);
-        carried = window - next;
-        position += needed;
-        position_.store(position, std::memory_order_relaxed);
+    std::uint32_t position_ = 0; // P
+    std::uint32_t carried_ = 0;  // C
+    bool fragmentOpen_ = false;
+    std::uint32_t lastFrameNumber_ = 0;
+    std::uint64_t history_ = HistoryStream(ScramblerInitialHistory);
+};
+
+} // namespace
+
+void WatermarkDetector::ScanWatermarks(Progress& progress) {
+    try {
+        FrameScanner(file_, input_, table_, window_.data(), progress).Run();
+    } catch (const Exception& e) {
+        std::wstring text;
+        e.Describe(text);
+        progress.SetError(std::move(text));
     }
 }
 

@@ -5,15 +5,15 @@
 // them into report rows with labelled gaps.
 //
 // Use: construct with the file's path (that prepares the scan and throws when the
-// file cannot be checked), run ScanWatermarks on a worker thread, poll Position
-// meanwhile, and build the report once the worker has ended.
+// file cannot be checked), run ScanWatermarks on a worker thread with a Progress
+// that the watcher polls meanwhile, and build the report once the worker has ended.
 
 #include "base/BinaryFile.h"
+#include "base/Progress.h"
 #include "base/TextFormat.h"
 #include "watermark/WatermarkScheme.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -102,32 +102,24 @@ public:
     WatermarkDetector(const WatermarkDetector&) = delete;
     WatermarkDetector& operator=(const WatermarkDetector&) = delete;
 
-    // Runs the scan to the end of the data, a short read or the stop flag. Never
-    // throws an Exception: its text becomes ErrorText.
-    void ScanWatermarks();
-    // Asks a running scan to end at its next window (any thread).
-    void Stop() { stop_.store(true, std::memory_order_relaxed); }
+    // Runs the scan to the end of the data, a short read or a cancel request,
+    // which it notices before each window. The total of progress is the data
+    // size, the done count the data bytes scanned so far (the data size when the
+    // scan ran to the end). Never throws an Exception: its text becomes the
+    // progress's error text.
+    void ScanWatermarks(Progress& progress);
 
-    // Data bytes scanned so far; DataSize when the scan ran to the end (any thread).
-    std::uint32_t Position() const { return position_.load(std::memory_order_relaxed); }
-
-    // Valid once the scan has ended.
     const WatermarkInput& Input() const { return input_; }
+    // Valid once the scan has ended.
     const FragmentTable& Fragments() const { return table_; }
-    const std::wstring& ErrorText() const { return error_; }
     std::vector<ReportRow> BuildFragmentReport() const {
         return rovik::BuildFragmentReport(input_, table_);
     }
 
 private:
-    void Scan();
-
     BinaryFile file_;
     WatermarkInput input_;
     FragmentTable table_;
-    std::atomic<std::uint32_t> position_{0};
-    std::atomic<bool> stop_{false};
-    std::wstring error_;
     std::array<std::uint8_t, MaxWatermarkWindow> window_{};
 };
 

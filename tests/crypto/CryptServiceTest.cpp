@@ -2,6 +2,7 @@
 #include "base/BinaryFile.h"
 #include "base/ByteOrder.h"
 #include "base/Errors.h"
+#include "base/Progress.h"
 #include "base/Unicode.h"
 #include "crypto/KeyBlob.h"
 
@@ -286,21 +287,27 @@ TEST_F(CryptService, HashFileFeedsTheWholeFileInBlocks) {
     CryptProvider signer = Open(L"Signer");
     CryptHash hash(signer);
     BinaryFile file(path, FileAccess::ReadExisting);
-    std::vector<std::uint64_t> reported;
-    EXPECT_TRUE(HashFile(hash, file, [&](std::uint64_t done) {
-        reported.push_back(done);
-        return true;
-    }));
-    const std::vector<std::uint64_t> expected = {HashBlockSize, HashBlockSize * 2,
-                                                 HashBlockSize * 3, data.size()};
-    EXPECT_EQ(reported, expected);
+    // A batch's count goes on from where the previous file left it.
+    Progress progress;
+    progress.SetDone(100);
+    EXPECT_TRUE(HashFile(hash, file, progress));
+    EXPECT_EQ(progress.Done(), 100 + data.size());
     EXPECT_TRUE(Verify(data, SignHash(signer, hash), ExportPublicKey(signer)));
 
-    CryptHash stopped(signer);
-    BinaryFile again(path, FileAccess::ReadExisting);
-    int calls = 0;
-    EXPECT_FALSE(HashFile(stopped, again, [&](std::uint64_t) { return ++calls < 2; }));
-    EXPECT_EQ(calls, 2);
+    // A cancel is noticed after the first block, and even after the last one.
+    struct Case {
+        std::size_t size;
+        std::uint64_t done;
+    };
+    for (const Case c : {Case{data.size(), HashBlockSize}, Case{HashBlockSize, HashBlockSize}}) {
+        const std::wstring part = dir.WriteFile(L"part.wav", data.substr(0, c.size));
+        CryptHash stopped(signer);
+        BinaryFile again(part, FileAccess::ReadExisting);
+        Progress cancelled;
+        cancelled.RequestCancel();
+        EXPECT_FALSE(HashFile(stopped, again, cancelled)) << c.size;
+        EXPECT_EQ(cancelled.Done(), c.done) << c.size;
+    }
 }
 
 TEST(KeyBlob, PasswordsAreUtf16LittleEndian) {

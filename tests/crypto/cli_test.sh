@@ -59,6 +59,44 @@ check "a key file out of size" 3 "Неправильный размер файл
 check "a text as key" 3 "Ошибка. Возможно, файл открытого ключа поврежден." verify a.wav --key a.wav.dsg
 check "no key option" 2 "" verify a.wav
 
+# Ctrl+C while a large file is hashed: "Прервано.", status 1, no signature for it.
+# waits until PID has read into FILE, so that its Ctrl+C handler is in place.
+wait_reading() {
+    local pid=$1 file=$2 fd
+    for _ in $(seq 200); do
+        for fd in /proc/"$pid"/fd/*; do
+            if [ "$(readlink "$fd" 2>/dev/null)" = "$tmp/$file" ] &&
+                [ "$(awk '/^pos:/ {print $2}' "/proc/$pid/fdinfo/${fd##*/}" 2>/dev/null)" -gt 0 ] 2>/dev/null; then
+                return 0
+            fi
+        done
+        sleep 0.05
+    done
+}
+# interrupted WHAT COMMAND...: Ctrl+C once the command reads huge.wav.
+interrupted() {
+    local what=$1
+    shift
+    "$rovik" "$@" >out.txt 2>err.txt &
+    local pid=$!
+    wait_reading $pid huge.wav
+    kill -INT $pid
+    wait $pid
+    local status=$?
+    if [ "$status" -ne 1 ] || ! grep -qxF "Прервано." err.txt; then
+        echo "FAIL: $what: status $status: $(cat out.txt err.txt)"
+        failures=$((failures + 1))
+    else
+        echo "ok: $what"
+    fi
+}
+truncate -s 8G huge.wav
+interrupted "verify interrupted" verify huge.wav --key pub.key --sig a.wav.dsg
+rm -f b.wav.dsg
+interrupted "signing interrupted in its second file" sign b.wav huge.wav
+truth "the first file signed, the interrupted one not" test -s b.wav.dsg -a ! -e huge.wav.dsg
+rm -f huge.wav
+
 check "private key export" 0 "Ключ записан в файл priv.key" key export-private priv.key --password-file pw
 check "an existing output is kept" 3 "" key export-private priv.key --password-file pw
 check "no terminal and no password file" 2 "" key export-private other.key </dev/null

@@ -36,10 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool cancel = (mode & 2) != 0;
 
     std::string fed;
+    Progress progress;
     RingUnrollJob job(source, destination, sign);
     job.SetSignerFactory([&fed] { return std::make_unique<CountingSigner>(fed); });
-    job.cancelRequested = cancel;
-    job.Work();
+    if (cancel)
+        progress.RequestCancel();
+    job.Work(progress);
 
     const std::string input(reinterpret_cast<const char*>(data), size);
     fuzz::Check(fuzz::ReadBack(source) == input);
@@ -57,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected += input.substr(RingHeaderSize, ringStart - RingHeaderSize);
         fuzz::Check(out == expected);
         fuzz::Check(!sign || fed == out);
-        fuzz::Check(job.done.load() == out.size() - RingHeaderSize);
+        fuzz::Check(progress.Done() == out.size() - RingHeaderSize);
         break;
     }
     case RingUnrollJob::Outcome::Cancelled:

@@ -11,9 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::wstring path = fuzz::WriteInput("watermark.wav", data, size);
     try {
         WatermarkDetector detector(path);
-        detector.ScanWatermarks();
+        Progress progress;
+        detector.ScanWatermarks(progress);
         const WatermarkInput& input = detector.Input();
-        Check(detector.Position() <= input.dataSize);
+        Check(progress.Done() <= input.dataSize);
         Check(detector.Fragments().count <= MaxWatermarkFragments);
         std::uint32_t prev = 0;
         for (const ReportRow& row : detector.BuildFragmentReport()) {

@@ -86,12 +86,16 @@ TEST(Mp3Conversion, ReadsConvertsAndWritesChunkByChunk) {
     std::vector<std::uint32_t> percents;
     {
         Mp3Conversion conversion(f.info, std::move(owned), output);
-        encoder.onChunk = [&](std::size_t) { percents.push_back(conversion.Percent()); };
-        EXPECT_TRUE(conversion.Run());
+        Progress progress;
+        encoder.onChunk = [&](std::size_t) {
+            percents.push_back(static_cast<std::uint32_t>(progress.Percent()));
+        };
+        EXPECT_TRUE(conversion.Run(progress));
         EXPECT_EQ(encoder.counts, (std::vector<std::uint32_t>{384, 384, 232}));
         EXPECT_EQ(encoder.finishes, 1);
         EXPECT_EQ(percents, (std::vector<std::uint32_t>{0, 0, 38}));
-        EXPECT_EQ(conversion.Percent(), 76u);
+        EXPECT_EQ(progress.Percent(), 76);
+        EXPECT_EQ(progress.Total(), 1000u);
         EXPECT_EQ(conversion.SamplesDone(), 1000u);
     }
     // The files are closed with the conversion.
@@ -104,12 +108,13 @@ TEST(Mp3Conversion, CancelLeavesThePartialOutputUnfinished) {
     EchoEncoder& encoder = *owned;
     {
         Mp3Conversion conversion(f.info, std::move(owned), f.dir.File(L"out.mp3"));
+        Progress progress;
         encoder.onChunk = [&](std::size_t chunk) {
             if (chunk == 2) {
-                conversion.Cancel();
+                progress.RequestCancel();
             }
         };
-        EXPECT_FALSE(conversion.Run());
+        EXPECT_FALSE(conversion.Run(progress));
         EXPECT_EQ(encoder.counts.size(), 2u);
         EXPECT_EQ(encoder.finishes, 0);
     }

@@ -93,16 +93,18 @@ TEST(UnrollRingFile, PutsTheAudioInTimeOrder) {
         const auto sourcePath = dir.WriteFile(L"ring.rng", source);
         const auto outPath = dir.File(L"out.wav");
 
+        Progress progress;
+
         RingUnrollJob job(sourcePath, outPath, false);
-        job.Work();
-        ASSERT_EQ(job.Result(), RingUnrollJob::Outcome::Succeeded) << job.errorText.size();
+        job.Work(progress);
+        ASSERT_EQ(job.Result(), RingUnrollJob::Outcome::Succeeded) << progress.ErrorText().size();
         const std::uint32_t field = c.formatChunkSize == 16 ? 52 : 54;
         const std::string out = TempDir::ReadAll(outPath);
         EXPECT_EQ(out, ExpectedOutput(source, field, c.ringStart, 2 * c.channels));
         EXPECT_EQ(static_cast<std::ptrdiff_t>(source.size() - out.size()), c.shorterBy);
         EXPECT_EQ(TempDir::ReadAll(sourcePath), source);
-        EXPECT_EQ(job.total.load(), source.size());
-        EXPECT_EQ(job.done.load(), out.size() - RingHeaderSize);
+        EXPECT_EQ(progress.Total(), source.size());
+        EXPECT_EQ(progress.Done(), out.size() - RingHeaderSize);
         if (c.shorterBy == 0) {
             // Whole frames everywhere: exactly the recording in time order.
             EXPECT_EQ(out.substr(RingHeaderSize), fixture::AudioBytes(recipe));
@@ -136,10 +138,11 @@ TEST(UnrollRingFile, CorruptSourcesCreateNothing) {
         std::string source = BuildRecording(RingRecipe(1, 580));
         c.spoil(source);
         const auto sourcePath = dir.WriteFile(L"bad.rng", source);
+        Progress progress;
         RingUnrollJob job(sourcePath, dir.File(L"out.wav"), true);
-        job.Work();
+        job.Work(progress);
         EXPECT_EQ(job.Result(), RingUnrollJob::Outcome::Failed);
-        EXPECT_EQ(job.errorText, CorruptRingSourceText);
+        EXPECT_EQ(progress.ErrorText(), CorruptRingSourceText);
         EXPECT_FALSE(Exists(dir.File(L"out.wav")));
         EXPECT_FALSE(Exists(dir.File(L"out.wav.dsg")));
     }
@@ -149,9 +152,10 @@ TEST(UnrollRingFile, SignerSeesExactlyTheWrittenBytes) {
     TempDir dir;
     const auto sourcePath = dir.WriteFile(L"ring.rng", BuildRecording(RingRecipe(2, 582)));
     std::string fed;
+    Progress progress;
     RingUnrollJob job(sourcePath, dir.File(L"out.wav"), true);
     job.SetSignerFactory([&fed] { return std::make_unique<RecordingSigner>(fed); });
-    job.Work();
+    job.Work(progress);
     ASSERT_EQ(job.Result(), RingUnrollJob::Outcome::Succeeded);
     EXPECT_EQ(fed, TempDir::ReadAll(dir.File(L"out.wav")));
     EXPECT_EQ(TempDir::ReadAll(dir.File(L"out.wav.dsg")), "sig");
@@ -164,10 +168,11 @@ TEST(UnrollRingFile, SignatureVerifiesWithTheUsersKey) {
     RecordingRecipe recipe = RingRecipe(1, 580);
     recipe.frames = 20000; // several blocks
     const auto sourcePath = dir.WriteFile(L"ring.rng", BuildRecording(recipe));
+    Progress progress;
     RingUnrollJob job(sourcePath, dir.File(L"out.wav"), true);
     job.SetSignerFactory([&] { return MakeKeyContainerSigner(Container); });
-    job.Work();
-    ASSERT_EQ(job.Result(), RingUnrollJob::Outcome::Succeeded) << job.errorText.size();
+    job.Work(progress);
+    ASSERT_EQ(job.Result(), RingUnrollJob::Outcome::Succeeded) << progress.ErrorText().size();
 
     ByteBuffer publicKey;
     {
@@ -195,13 +200,14 @@ TEST(UnrollRingFile, CancelRemovesBothOutputs) {
     const std::string source = BuildRecording(recipe);
     const auto sourcePath = dir.WriteFile(L"ring.rng", source);
     std::string fed;
+    Progress progress;
     RingUnrollJob job(sourcePath, dir.File(L"out.wav"), true);
     job.SetSignerFactory([&fed] { return std::make_unique<RecordingSigner>(fed); });
-    job.cancelRequested = true; // noticed after the first block
-    job.Work();
+    progress.RequestCancel(); // noticed after the first block
+    job.Work(progress);
     EXPECT_EQ(job.Result(), RingUnrollJob::Outcome::Cancelled);
-    EXPECT_TRUE(job.errorText.empty());
-    EXPECT_EQ(job.done.load(), UnrollBlockSize);
+    EXPECT_TRUE(progress.ErrorText().empty());
+    EXPECT_EQ(progress.Done(), UnrollBlockSize);
     EXPECT_FALSE(Exists(dir.File(L"out.wav")));
     EXPECT_FALSE(Exists(dir.File(L"out.wav.dsg")));
     EXPECT_EQ(TempDir::ReadAll(sourcePath), source);
@@ -212,17 +218,19 @@ TEST(UnrollRingFile, NeverWritesOverItsSource) {
     const std::string source = BuildRecording(RingRecipe(1, 580));
     const auto sourcePath = dir.WriteFile(L"ring.rng", source);
     {
+        Progress progress;
         RingUnrollJob job(sourcePath, sourcePath, false);
-        job.Work();
+        job.Work(progress);
         EXPECT_EQ(job.Result(), RingUnrollJob::Outcome::Failed);
-        EXPECT_EQ(job.errorText,
+        EXPECT_EQ(progress.ErrorText(),
                   sourcePath + L"\nНельзя записать результат поверх исходного файла.");
     }
     {
         // The signature file would replace the source.
         const auto signedSource = dir.WriteFile(L"x.wav.dsg", source);
+        Progress progress;
         RingUnrollJob job(signedSource, dir.File(L"x.wav"), true);
-        job.Work();
+        job.Work(progress);
         EXPECT_EQ(job.Result(), RingUnrollJob::Outcome::Failed);
         EXPECT_FALSE(Exists(dir.File(L"x.wav")));
         EXPECT_EQ(TempDir::ReadAll(signedSource), source);
@@ -232,10 +240,11 @@ TEST(UnrollRingFile, NeverWritesOverItsSource) {
 
 TEST(UnrollRingFile, MissingSourceReportsTheFile) {
     TempDir dir;
+    Progress progress;
     RingUnrollJob job(dir.File(L"none.rng"), dir.File(L"out.wav"), false);
-    job.Work();
+    job.Work(progress);
     EXPECT_EQ(job.Result(), RingUnrollJob::Outcome::Failed);
-    EXPECT_NE(job.errorText.find(L"none.rng"), std::wstring::npos);
+    EXPECT_NE(progress.ErrorText().find(L"none.rng"), std::wstring::npos);
     EXPECT_FALSE(Exists(dir.File(L"out.wav")));
 }
 

@@ -41,9 +41,11 @@ struct ScanResult {
 
 ScanResult Scan(const std::wstring& path) {
     WatermarkDetector detector(path);
-    detector.ScanWatermarks();
-    return {detector.Input(), detector.BuildFragmentReport(), detector.Position(),
-            detector.ErrorText()};
+    Progress progress;
+    detector.ScanWatermarks(progress);
+    EXPECT_EQ(progress.Total(), detector.Input().dataSize);
+    return {detector.Input(), detector.BuildFragmentReport(),
+            static_cast<std::uint32_t>(progress.Done()), progress.ErrorText()};
 }
 
 ScanResult EmbedAndScan(const EmbedOptions& options) {
@@ -293,9 +295,10 @@ TEST(WatermarkDetector, StopFlagEndsScanBeforeTheFirstWindow) {
     const std::wstring path = dir.File(L"stopped.wav");
     WriteWatermarkedRecording(path, Recording(16, 40));
     WatermarkDetector detector(path);
-    detector.Stop();
-    detector.ScanWatermarks();
-    EXPECT_EQ(detector.Position(), 0U);
+    Progress progress;
+    progress.RequestCancel();
+    detector.ScanWatermarks(progress);
+    EXPECT_EQ(progress.Done(), 0U);
     EXPECT_EQ(detector.Fragments().count, 0U);
 }
 

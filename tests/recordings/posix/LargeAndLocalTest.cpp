@@ -62,9 +62,10 @@ TEST(LargeFiles, SizesBeyondFourGigabytesAreNeverTakenModulo) {
     recipe.ringStart = 580;
     recipe.frames = 500;
     const auto ring = SparseRecording(dir, L"big.rng", recipe);
+    Progress progress;
     RingUnrollJob job(ring, dir.File(L"out.wav"), false);
-    job.Work();
-    EXPECT_EQ(job.errorText, CorruptRingSourceText);
+    job.Work(progress);
+    EXPECT_EQ(progress.ErrorText(), CorruptRingSourceText);
 }
 
 TEST(LocalTime, CreationTimeIsShownInTheLocalZone) {

@@ -17,10 +17,11 @@ TEST(UnrollRingFile, WriteErrorReportsTheDestination) {
     recipe.frames = 500;
     const std::string source = fixture::BuildRecording(recipe);
     const auto sourcePath = dir.WriteFile(L"ring.rng", source);
+    Progress progress;
     RingUnrollJob job(sourcePath, L"/dev/full", false);
-    job.Work();
+    job.Work(progress);
     EXPECT_EQ(job.Result(), RingUnrollJob::Outcome::Failed);
-    EXPECT_NE(job.errorText.find(L"/dev/full"), std::wstring::npos);
+    EXPECT_NE(progress.ErrorText().find(L"/dev/full"), std::wstring::npos);
     EXPECT_EQ(test::TempDir::ReadAll(sourcePath), source);
 }
 
