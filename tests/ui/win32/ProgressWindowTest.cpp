@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int CancellableTemplate = 900;
 constexpr int UninterruptibleTemplate = 901;
-constexpr int BarId = 1161; // both templates' progress bar
+constexpr int TestBarId = 1161; // the bar of templates 900 and 901
 constexpr const wchar_t* CancellableCaption = L"Тестовая работа";
 constexpr const wchar_t* UninterruptibleCaption = L"Непрерываемая работа";
 constexpr int MessageBoxTextId = 0xFFFF;
@@ -44,7 +44,7 @@ struct JobPlan {
 class TestJob : public ProgressWindow {
 public:
     TestJob(JobPlan plan, Variant variant, int templateId = CancellableTemplate)
-        : ProgressWindow(templateId, variant, BarId), plan_(plan) {}
+        : ProgressWindow(templateId, variant, TestBarId), plan_(plan) {}
     ~TestJob() override { StopWorker(); }
 
     void Start() { StartWorker(); }
@@ -323,7 +323,7 @@ TEST(ProgressWindow, TheCallersBarShowsTheJobsCount) {
         int expected;
     };
     const Case cases[] = {
-        {CancellableTemplate, CancellableCaption, BarId, 3, 8, 37},
+        {CancellableTemplate, CancellableCaption, TestBarId, 3, 8, 37},
         {904, L"Другая полоса", 1196, 6'000'000'000ULL, 8'000'000'000ULL, 75},
     };
     for (const Case& c : cases) {
@@ -341,11 +341,11 @@ TEST(ProgressWindow, TheCallersBarShowsTheJobsCount) {
 }
 
 TEST(ProgressWindow, WindowFirstLeavesTheBarAloneWhileTheTotalIsZero) {
-    CountedJob job(CancellableTemplate, BarId, 5, 0);
+    CountedJob job(CancellableTemplate, TestBarId, 5, 0);
     int shown = -1;
     Helper helper([&] {
         if (HWND window = WaitForDialog(CancellableCaption)) {
-            HWND bar = GetDlgItem(window, BarId);
+            HWND bar = GetDlgItem(window, TestBarId);
             SendMessageW(bar, PBM_SETPOS, 42, 0);
             // A few of the window's 100 ms ticks.
             std::this_thread::sleep_for(400ms);
