@@ -4,6 +4,8 @@
 #include "base/Errors.h"
 #include "base/Progress.h"
 
+#include <algorithm>
+
 namespace rovik {
 
 namespace {
@@ -43,9 +45,19 @@ void SignFilesJob::Run(Progress& progress) {
     CryptProvider container = CryptProvider::OpenKeyContainer(containerName_);
     for (std::size_t i = 0; i < paths_.size(); ++i) {
         index_.store(i, std::memory_order_relaxed);
-        filePercent_.store(0, std::memory_order_relaxed);
+        fileSize_.store(0, std::memory_order_relaxed);
         SignOne(container, paths_[i], progress, progress.Done());
     }
+}
+
+int SignFilesJob::FilePercent(const Progress& progress) const {
+    const std::uint64_t size = fileSize_.load(std::memory_order_relaxed);
+    const std::uint64_t start = fileStart_.load(std::memory_order_relaxed);
+    const std::uint64_t done = progress.Done();
+    // The count may still be that of the previous file for a moment.
+    if (size == 0 || done <= start)
+        return 0;
+    return static_cast<int>(std::min(done - start, size) * 100 / size);
 }
 
 void SignFilesJob::SignOne(CryptProvider& container, const std::wstring& path, Progress& progress,
@@ -55,12 +67,9 @@ void SignFilesJob::SignOne(CryptProvider& container, const std::wstring& path, P
     if (size <= 0)
         return;
     CryptHash hash(container);
-    const bool whole = HashFile(hash, file, [&](std::uint64_t hashed) {
-        filePercent_.store(static_cast<int>(hashed * 100 / static_cast<std::uint64_t>(size)),
-                           std::memory_order_relaxed);
-        progress.SetDone(batchBefore + hashed);
-        return !progress.CancelRequested();
-    });
+    fileStart_.store(batchBefore, std::memory_order_relaxed);
+    fileSize_.store(static_cast<std::uint64_t>(size), std::memory_order_relaxed);
+    const bool whole = HashFile(hash, file, progress);
     if (!whole)
         throw CancelException();
     WriteBlobFile(SignatureFilePath(path), SignHash(container, hash));

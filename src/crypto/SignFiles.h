@@ -50,9 +50,9 @@ public:
     // before either stays signed.
     void Run(Progress& progress);
 
-    // Watcher side, at any time.
+    // Watcher side, at any time; progress is the one Run was given.
     std::size_t CurrentIndex() const { return index_.load(std::memory_order_relaxed); }
-    int FilePercent() const { return filePercent_.load(std::memory_order_relaxed); }
+    int FilePercent(const Progress& progress) const;
 
 private:
     void SignOne(CryptProvider& container, const std::wstring& path, Progress& progress,
@@ -62,7 +62,9 @@ private:
     std::uint64_t totalSize_;
     const wchar_t* containerName_;
     std::atomic<std::size_t> index_{0};
-    std::atomic<int> filePercent_{0};
+    // The batch's done count when the current file started, and its size.
+    std::atomic<std::uint64_t> fileStart_{0};
+    std::atomic<std::uint64_t> fileSize_{0};
 };
 
 } // namespace rovik

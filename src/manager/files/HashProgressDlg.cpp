@@ -11,8 +11,6 @@ namespace rovik {
 
 namespace {
 
-constexpr std::uint64_t FullPercent = 100;
-
 class HashProgressDlg : public ProgressWindow {
 public:
     HashProgressDlg(CryptHash& hash, const std::wstring& path)
@@ -25,11 +23,8 @@ public:
 
 protected:
     bool Work() override {
-        const auto size = static_cast<std::uint64_t>(size_);
-        return HashFile(hash_, file_, [&](std::uint64_t hashed) {
-            SetPercent(static_cast<std::int32_t>(std::min(hashed, size) * FullPercent / size));
-            return !CancelRequested();
-        });
+        JobProgress().SetTotal(static_cast<std::uint64_t>(size_));
+        return HashFile(hash_, file_, JobProgress());
     }
 
 private:

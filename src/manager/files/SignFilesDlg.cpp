@@ -49,7 +49,7 @@ protected:
     }
 
     void ShowProgress() override {
-        const int filePercent = job_.FilePercent();
+        const int filePercent = job_.FilePercent(progress_);
         if (filePercent != shownFilePercent_) {
             shownFilePercent_ = filePercent;
             ShowPercent(IDC_SIGN_FILE_PERCENT, IDC_SIGN_FILE_BAR, filePercent);
