@@ -324,7 +324,7 @@ TEST(ProgressWindow, TheCallersBarShowsTheJobsCount) {
     };
     const Case cases[] = {
         {CancellableTemplate, CancellableCaption, TestBarId, 3, 8, 37},
-        {904, L"Другая полоса", 1196, 6'000'000'000ULL, 8'000'000'000ULL, 75},
+        {910, L"Другая полоса", 1196, 6'000'000'000ULL, 8'000'000'000ULL, 75},
     };
     for (const Case& c : cases) {
         CountedJob job(c.templateId, c.barId, c.done, c.total);
