@@ -59,7 +59,7 @@ check "a key file out of size" 3 "Неправильный размер файл
 check "a text as key" 3 "Ошибка. Возможно, файл открытого ключа поврежден." verify a.wav --key a.wav.dsg
 check "no key option" 2 "" verify a.wav
 
-# Ctrl+C while a large file is hashed: "Прервано.", status 1, no signature for it.
+# Ctrl+C while a large file is hashed: "Прервано.", status 130, no signature for it.
 # waits until PID has read into FILE, so that its Ctrl+C handler is in place.
 wait_reading() {
     local pid=$1 file=$2 fd
@@ -83,7 +83,7 @@ interrupted() {
     kill -INT $pid
     wait $pid
     local status=$?
-    if [ "$status" -ne 1 ] || ! grep -qxF "Прервано." err.txt; then
+    if [ "$status" -ne 130 ] || ! grep -qxF "Прервано." err.txt; then
         echo "FAIL: $what: status $status: $(cat out.txt err.txt)"
         failures=$((failures + 1))
     else
