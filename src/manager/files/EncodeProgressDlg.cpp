@@ -3,8 +3,6 @@
 #include "CommonIds.h"
 #include "EncodeProgressDlgIds.h"
 
-#include <commctrl.h>
-
 namespace rovik {
 
 EncodeProgressDlg::EncodeProgressDlg(const WaveFileInfo& source, std::uint32_t bitrate,
@@ -14,21 +12,7 @@ EncodeProgressDlg::EncodeProgressDlg(const WaveFileInfo& source, std::uint32_t b
 
 EncodeProgressDlg::~EncodeProgressDlg() {
     // The worker uses the conversion: it must be gone before the conversion is.
-    conversion_.Cancel();
     StopWorker();
-}
-
-void EncodeProgressDlg::ShowProgress() {
-    const int percent = static_cast<int>(conversion_.Percent());
-    if (percent != shownPercent_) {
-        shownPercent_ = percent;
-        SendItemMessage(BarId(), PBM_SETPOS, static_cast<WPARAM>(percent));
-    }
-}
-
-void EncodeProgressDlg::OnCancel() {
-    conversion_.Cancel();
-    ProgressWindow::OnCancel();
 }
 
 } // namespace rovik

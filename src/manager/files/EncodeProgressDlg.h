@@ -21,13 +21,12 @@ public:
     // Run (ProgressWindow) returns true when the whole recording was encoded.
 
 protected:
-    bool Work() override { return conversion_.Run(); }
-    void ShowProgress() override;
-    void OnCancel() override;
+    // The window's bar shows the conversion's own percentage; Cancel reaches it
+    // through the shared Progress.
+    bool Work() override { return conversion_.Run(JobProgress()); }
 
 private:
     Mp3Conversion conversion_;
-    int shownPercent_ = -1;
 };
 
 } // namespace rovik

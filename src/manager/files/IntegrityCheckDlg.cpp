@@ -45,27 +45,18 @@ public:
     }
     ~IntegrityCheckDlg() override {
         // The worker reads the detector: it must be gone before the detector is.
-        detector_.Stop();
         StopWorker();
     }
 
 protected:
     bool Work() override {
-        detector_.ScanWatermarks();
-        if (!detector_.ErrorText().empty()) {
-            SetErrorText(detector_.ErrorText());
-            return false;
-        }
-        return true;
+        detector_.ScanWatermarks(JobProgress());
+        return JobProgress().ErrorText().empty();
     }
 
     bool OnInitDialog() override;
     void ShowProgress() override;
     void OnWorkerEnded() override;
-    void OnCancel() override {
-        detector_.Stop();
-        ProgressWindow::OnCancel();
-    }
     bool OnCommand(int id, int code, HWND control) override;
     bool OnNotify(const NMHDR& header, LRESULT& result) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -138,7 +129,7 @@ void IntegrityCheckDlg::FitColumns() {
 
 void IntegrityCheckDlg::ShowProgress() {
     const std::uint32_t total = detector_.Input().dataSize;
-    const double done = detector_.Position();
+    const auto done = static_cast<double>(JobProgress().Done());
     const int percent = total == 0 ? 0 : static_cast<int>(done * FullPercent / total);
     if (percent == shownPercent_) {
         return;
