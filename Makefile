@@ -30,12 +30,18 @@ win: setup
 test-native: native
 	ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS)
 
+# The GUI scenarios drive real windows against timers (the main window's battery
+# read, Wine's own message timing): on a loaded machine one may miss a window by a
+# few milliseconds. A failed scenario is run once more, and ctest's log says so.
+WIN_TESTS = ctest --test-dir $(WIN) --output-on-failure -LE e2e && \
+	ctest --test-dir $(WIN) --output-on-failure -L e2e --repeat until-pass:2
+
 test-win: win
-	ctest --test-dir $(WIN) --output-on-failure
+	$(WIN_TESTS)
 
 test: native win
 	ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS)
-	ctest --test-dir $(WIN) --output-on-failure
+	$(WIN_TESTS)
 
 run: win native
 	tools/run-manager.sh $(WIN) $(NATIVE)

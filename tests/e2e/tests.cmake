@@ -27,7 +27,7 @@ if(WIN32)
                  COMMAND ${CMAKE_CURRENT_LIST_DIR}/scenarios.sh ${CMAKE_BINARY_DIR}
                          ${ROVIK_NATIVE_DIR} ${scenario})
         set_tests_properties(e2e_${scenario} PROPERTIES
-            FIXTURES_REQUIRED wine_env RUN_SERIAL TRUE TIMEOUT 120
+            FIXTURES_REQUIRED wine_env RUN_SERIAL TRUE TIMEOUT 120 LABELS e2e
             ENVIRONMENT "ROVIK_WINE_STATE=${ROVIK_WINE_STATE}")
     endforeach()
 endif()
