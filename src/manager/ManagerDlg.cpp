@@ -12,6 +12,7 @@
 #include "manager/files/SignFile.h"
 #include "manager/files/VerifySignatureDlg.h"
 #include "manager/keys/KeyFiles.h"
+#include "manager/files/FileManagerDlg.h"
 #include "manager/settings/ChangePinDlg.h"
 #include "manager/settings/ClockDlg.h"
 #include "manager/settings/PinDlg.h"
@@ -87,7 +88,7 @@ constexpr Workflow Workflows[] = {
     {IDC_RECORDING_SETTINGS, nullptr},
     {IDC_TIMERS, nullptr},
     {IDC_UPDATE_FIRMWARE, nullptr},
-    {IDC_FILE_MANAGER, nullptr},
+    {IDC_FILE_MANAGER, [](const WorkflowOwner& o) { ShowFileManagerDialog(o.window); }},
     {IDC_SERVICE_MENU, nullptr},
 };
 

@@ -22,4 +22,8 @@ inline constexpr wchar_t SameFileText[] = L"%ls\nНельзя записать �
 // Deletes a file; false when it could not be deleted. Never throws.
 bool RemoveFile(const std::wstring& path) noexcept;
 
+// Names in the order people expect: runs of digits compared as numbers (rec2
+// before rec10), letters without regard to case. Negative, 0 or positive.
+int CompareNamesLogically(const std::wstring& a, const std::wstring& b);
+
 } // namespace rovik

@@ -3,6 +3,7 @@
 #include "base/Unicode.h"
 
 #include <ctime>
+#include <cwctype>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,51 @@ bool RemoveFile(const std::wstring& path) noexcept {
     } catch (...) {
         return false;
     }
+}
+
+namespace {
+
+bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
+
+// Compares the digit runs at a[i] and b[j] by value and moves both past them.
+int CompareNumbers(const std::wstring& a, std::size_t& i, const std::wstring& b, std::size_t& j) {
+    while (i < a.size() && a[i] == L'0')
+        ++i;
+    while (j < b.size() && b[j] == L'0')
+        ++j;
+    const std::size_t startA = i, startB = j;
+    while (i < a.size() && IsDigit(a[i]))
+        ++i;
+    while (j < b.size() && IsDigit(b[j]))
+        ++j;
+    const std::size_t lengthA = i - startA, lengthB = j - startB;
+    if (lengthA != lengthB)
+        return lengthA < lengthB ? -1 : 1;
+    return a.compare(startA, lengthA, b, startB, lengthB);
+}
+
+} // namespace
+
+int CompareNamesLogically(const std::wstring& a, const std::wstring& b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            if (const int c = CompareNumbers(a, i, b, j))
+                return c < 0 ? -1 : 1;
+            continue;
+        }
+        const auto ca = std::towlower(static_cast<wint_t>(a[i]));
+        const auto cb = std::towlower(static_cast<wint_t>(b[j]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    return j < b.size() ? -1 : 0;
 }
 
 } // namespace rovik

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shlwapi.h>
+
 namespace rovik {
 
 namespace {
@@ -51,6 +53,10 @@ bool IsSameFile(const std::wstring& first, const std::wstring& second) {
 
 bool RemoveFile(const std::wstring& path) noexcept {
     return ::DeleteFileW(path.c_str()) != FALSE;
+}
+
+int CompareNamesLogically(const std::wstring& a, const std::wstring& b) {
+    return ::StrCmpLogicalW(a.c_str(), b.c_str());
 }
 
 } // namespace rovik

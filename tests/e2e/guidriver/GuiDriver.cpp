@@ -15,13 +15,30 @@
 //   text W ID | wait-text W ID TEXT [MS] | wait-not-text W ID TEXT [MS]
 //   wait-enabled W ID 0|1 [MS] | wait-visible W ID 0|1 [MS] | state W ID
 //   click W ID (posted BM_CLICK) | command W ID (posted WM_COMMAND) | key W ID VK
-//   settext W ID TEXT | close W [MS] | minimize W | iconic W | foreground | windows
+//   settext W ID TEXT | close W [MS] | minimize W | iconic W | zoomed W | foreground | windows
 //   progress W ID ("POSITION RRGGBB CAPTION") | picker W ID ("YYYY-MM-DD hh:mm:ss")
 //   listview W ID | listview-any W (rows: "S" or "-", then the cells, tab-separated)
 //   devicechange | power W EVENT | write-line PATH TEXT | hold-mutex NAME MS
 //   focus W (the control id that has the keyboard focus in the window's thread)
 //   client-size W ID ("WIDTH HEIGHT") | click-at W ID X Y (client pixels, posted)
 //   slider W ID ("POSITION MIN MAX") | set-slider W ID POSITION (as a drag would)
+// List views, toolbars and menus (ROW and COLUMN count from 0):
+//   lv-select W ID all|none|ROW[,ROW...] (the first row also gets the focus mark)
+//   lv-focused W ID (the focused row's index and name, "-1" for none)
+//   lv-header W ID (per column "TEXT<tab>up|down|-", then "selected COLUMN")
+//   lv-click-header W ID COLUMN | lv-rclick W ID ROW | lv-dblclick W ID ROW (ROW -1: below
+//   the rows)
+//   keys W ID [ctrl+]VK (real key presses through the input queue, window to the front)
+//   tb-enabled W ID... (one "ID 0|1" line per toolbar command) | menu (the open pop-up
+//   menu's items: "TEXT<tab>0|1" for disabled or enabled, "-" for separators)
+//   menu-pick ID (chooses a command of the open pop-up menu) | menu-close
+//   menu-rect (the open pop-up menu's rectangle: left top width height; Wine keeps
+//   menus inside their process, so `menu` can read only this process's menus)
+//   volume ROOT (the file system flags GetVolumeInformationW reports, hex)
+//   lv-bench W LIST_ID EDIT_ID FOLDER COUNT DETAIL_COLUMN NAME (types FOLDER and Enter,
+//   then "rows MS details MS longest-answer MS": until COUNT rows, until row 0 is NAME
+//   with its detail column filled (the list sorted by that column once every detail is
+//   read), and the longest the window took to answer meanwhile)
 
 #include "base/Unicode.h"
 
@@ -268,6 +285,353 @@ bool ReadListView(HWND list) {
         Say(line);
     }
     return true;
+}
+
+// ---- list views, toolbars and menus ----
+
+HWND ListViewOf(const std::vector<std::wstring>& args) {
+    return ItemOf(args[1], Id(args[2]), DefaultTimeout);
+}
+
+LRESULT SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, SendTimeout, &result);
+    return static_cast<LRESULT>(result);
+}
+
+bool SetRowState(HWND list, int row, UINT state, UINT mask) {
+    RemoteBuffer remote(list, sizeof(LVITEMW));
+    LVITEMW item{};
+    item.state = state;
+    item.stateMask = mask;
+    return remote.Ok() && remote.Write(0, &item, sizeof(item)) &&
+           SendTo(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                  reinterpret_cast<LPARAM>(remote.At(0))) != 0;
+}
+
+std::wstring RowText(HWND list, int row, int column) {
+    constexpr int TextCapacity = 1024;
+    RemoteBuffer remote(list, sizeof(LVITEMW) + TextCapacity * sizeof(wchar_t));
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = reinterpret_cast<wchar_t*>(remote.At(sizeof(LVITEMW)));
+    item.cchTextMax = TextCapacity;
+    wchar_t text[TextCapacity] = L"";
+    if (!remote.Ok() || !remote.Write(0, &item, sizeof(item))) {
+        return L"";
+    }
+    SendTo(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+           reinterpret_cast<LPARAM>(remote.At(0)));
+    remote.Read(sizeof(LVITEMW), text, sizeof(text));
+    text[TextCapacity - 1] = L'\0';
+    return text;
+}
+
+int SelectRows(const std::vector<std::wstring>& args) {
+    HWND list = ListViewOf(args);
+    if (!list || args.size() < 4) {
+        return 1;
+    }
+    SetRowState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    if (args[3] == L"none") {
+        return 0;
+    }
+    if (args[3] == L"all") {
+        return SetRowState(list, -1, LVIS_SELECTED, LVIS_SELECTED) ? 0 : 1;
+    }
+    bool first = true;
+    for (const wchar_t* p = args[3].c_str(); *p;) {
+        wchar_t* end = nullptr;
+        int row = static_cast<int>(std::wcstol(p, &end, 10));
+        if (end == p) {
+            return 2;
+        }
+        UINT state = LVIS_SELECTED | (first ? LVIS_FOCUSED : 0);
+        if (!SetRowState(list, row, state, state)) {
+            return 1;
+        }
+        first = false;
+        p = *end == L',' ? end + 1 : end;
+    }
+    return 0;
+}
+
+int FocusedRow(const std::vector<std::wstring>& args) {
+    HWND list = ListViewOf(args);
+    if (!list) {
+        return 1;
+    }
+    int row =
+        static_cast<int>(SendTo(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    Say(std::to_wstring(row) + (row >= 0 ? L"\t" + RowText(list, row, 0) : L""));
+    return 0;
+}
+
+int HeaderState(const std::vector<std::wstring>& args) {
+    HWND list = ListViewOf(args);
+    HWND header = list ? reinterpret_cast<HWND>(SendTo(list, LVM_GETHEADER, 0, 0)) : nullptr;
+    if (!header) {
+        return 1;
+    }
+    constexpr int TextCapacity = 256;
+    RemoteBuffer remote(header, sizeof(HDITEMW) + TextCapacity * sizeof(wchar_t));
+    if (!remote.Ok()) {
+        return 1;
+    }
+    int columns = static_cast<int>(SendTo(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int column = 0; column < columns; ++column) {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT | HDI_TEXT;
+        item.pszText = reinterpret_cast<wchar_t*>(remote.At(sizeof(HDITEMW)));
+        item.cchTextMax = TextCapacity;
+        wchar_t text[TextCapacity] = L"";
+        if (!remote.Write(0, &item, sizeof(item)) ||
+            !SendTo(header, HDM_GETITEMW, static_cast<WPARAM>(column),
+                    reinterpret_cast<LPARAM>(remote.At(0))) ||
+            !remote.Read(0, &item, sizeof(item)) ||
+            !remote.Read(sizeof(HDITEMW), text, sizeof(text))) {
+            return 1;
+        }
+        text[TextCapacity - 1] = L'\0';
+        const wchar_t* arrow =
+            (item.fmt & HDF_SORTUP) ? L"up" : ((item.fmt & HDF_SORTDOWN) ? L"down" : L"-");
+        Say(std::wstring(text) + L"\t" + arrow);
+    }
+    Say(L"selected " + std::to_wstring(SendTo(list, LVM_GETSELECTEDCOLUMN, 0, 0)));
+    return 0;
+}
+
+// A posted click (down and up) at a point of a window's client area.
+void PostClick(HWND window, POINT at, bool right, bool twice) {
+    LPARAM where = MAKELPARAM(at.x, at.y);
+    UINT down = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+    UINT up = right ? WM_RBUTTONUP : WM_LBUTTONUP;
+    WPARAM keys = right ? MK_RBUTTON : MK_LBUTTON;
+    PostMessageW(window, down, keys, where);
+    PostMessageW(window, up, 0, where);
+    if (twice) {
+        PostMessageW(window, WM_LBUTTONDBLCLK, keys, where);
+        PostMessageW(window, up, 0, where);
+    }
+}
+
+// The centre of a rectangle that a message fills in another process.
+bool RemoteRectCentre(HWND window, UINT message, WPARAM index, LONG left, POINT& centre) {
+    RemoteBuffer remote(window, sizeof(RECT));
+    RECT rect{};
+    rect.left = left;
+    if (!remote.Ok() || !remote.Write(0, &rect, sizeof(rect)) ||
+        !SendTo(window, message, index, reinterpret_cast<LPARAM>(remote.At(0))) ||
+        !remote.Read(0, &rect, sizeof(rect))) {
+        return false;
+    }
+    centre.x = (rect.left + rect.right) / 2;
+    centre.y = (rect.top + rect.bottom) / 2;
+    return true;
+}
+
+int ClickHeader(const std::vector<std::wstring>& args) {
+    HWND list = ListViewOf(args);
+    HWND header = list ? reinterpret_cast<HWND>(SendTo(list, LVM_GETHEADER, 0, 0)) : nullptr;
+    POINT centre{};
+    if (!header || args.size() < 4 ||
+        !RemoteRectCentre(header, HDM_GETITEMRECT, static_cast<WPARAM>(Id(args[3])), 0, centre)) {
+        return 1;
+    }
+    PostClick(header, centre, false, false);
+    return 0;
+}
+
+int ClickRow(const std::vector<std::wstring>& args, bool right, bool twice) {
+    HWND list = ListViewOf(args);
+    POINT centre{};
+    if (!list || args.size() < 4) {
+        return 1;
+    }
+    if (Id(args[3]) < 0) {
+        // Below the rows: the empty part of the list.
+        RECT client{};
+        GetClientRect(list, &client);
+        centre = POINT{client.right / 2, client.bottom - 30};
+    } else if (!RemoteRectCentre(list, LVM_GETITEMRECT, static_cast<WPARAM>(Id(args[3])),
+                                 LVIR_LABEL, centre)) {
+        return 1;
+    }
+    PostClick(list, centre, right, twice);
+    return 0;
+}
+
+// Presses keys through the system's input queue, so that the target sees the
+// key state (GetKeyState) as a user's presses give it.
+int PressKeys(const std::vector<std::wstring>& args) {
+    HWND item = ListViewOf(args);
+    if (!item || args.size() < 4) {
+        return 1;
+    }
+    HWND top = GetAncestor(item, GA_ROOT);
+    std::wstring spec = args[3];
+    bool ctrl = spec.rfind(L"ctrl+", 0) == 0;
+    if (ctrl) {
+        spec = spec.substr(5);
+    }
+    WORD key = static_cast<WORD>(Id(spec));
+    DWORD target = GetWindowThreadProcessId(item, nullptr);
+    DWORD self = GetCurrentThreadId();
+    AttachThreadInput(self, target, TRUE);
+    SetForegroundWindow(top);
+    SetFocus(item);
+    AttachThreadInput(self, target, FALSE);
+    WaitFor(2000, [&] { return GetForegroundWindow() == top; });
+    std::vector<INPUT> inputs;
+    auto press = [&](WORD vk, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    };
+    if (ctrl) {
+        press(VK_CONTROL, false);
+    }
+    press(key, false);
+    press(key, true);
+    if (ctrl) {
+        press(VK_CONTROL, true);
+    }
+    UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    return sent == inputs.size() ? 0 : 1;
+}
+
+HWND FindToolbar(HWND window) {
+    HWND toolbar = nullptr;
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM data) -> BOOL {
+            if (ClassOf(child) == L"ToolbarWindow32") {
+                *reinterpret_cast<HWND*>(data) = child;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&toolbar));
+    return toolbar;
+}
+
+int ToolbarEnabled(const std::vector<std::wstring>& args) {
+    HWND window = WaitWindow(args[1], DefaultTimeout);
+    HWND toolbar = window ? FindToolbar(window) : nullptr;
+    if (!toolbar) {
+        return 1;
+    }
+    for (size_t i = 2; i < args.size(); ++i) {
+        LRESULT enabled = SendTo(toolbar, TB_ISBUTTONENABLED, static_cast<WPARAM>(Id(args[i])), 0);
+        Say(args[i] + (enabled ? L" 1" : L" 0"));
+    }
+    return 0;
+}
+
+HWND OpenMenuWindow() {
+    HWND found = nullptr;
+    WaitFor(DefaultTimeout, [&] {
+        found = FindWindowW(L"#32768", nullptr);
+        return found != nullptr && IsWindowVisible(found);
+    });
+    return found;
+}
+
+int ReadMenu() {
+    HWND window = OpenMenuWindow();
+    HMENU menu = window ? reinterpret_cast<HMENU>(SendTo(window, MN_GETHMENU, 0, 0)) : nullptr;
+    if (!menu) {
+        Say(L"no menu");
+        return 1;
+    }
+    int count = GetMenuItemCount(menu);
+    if (count <= 0) {
+        Say(L"menu unreadable");
+        return 1;
+    }
+    for (int i = 0; i < count; ++i) {
+        UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if (state & MF_SEPARATOR) {
+            Say(L"-");
+            continue;
+        }
+        wchar_t text[128] = L"";
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+        Say(std::wstring(text) + ((state & (MF_GRAYED | MF_DISABLED)) ? L"\t0" : L"\t1"));
+    }
+    return 0;
+}
+
+int PickMenu(const std::vector<std::wstring>& args, bool close) {
+    HWND window = OpenMenuWindow();
+    if (!window) {
+        return 1;
+    }
+    HWND owner = GetForegroundWindow();
+    // Closing the menu first ends its modal loop; the command follows as a menu's would.
+    PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    WaitFor(2000, [] {
+        HWND menu = FindWindowW(L"#32768", nullptr);
+        return menu == nullptr || !IsWindowVisible(menu);
+    });
+    if (!close && owner) {
+        PostMessageW(owner, WM_COMMAND, MAKEWPARAM(Id(args[1]), 0), 0);
+    }
+    return 0;
+}
+
+// Times a navigation: the rows, the details, and how long the window took at
+// most to answer a message while it read them.
+int BenchNavigation(const std::vector<std::wstring>& args) {
+    HWND window = WaitWindow(args[1], DefaultTimeout);
+    HWND list = window ? GetDlgItem(window, Id(args[2])) : nullptr;
+    HWND edit = window ? GetDlgItem(window, Id(args[3])) : nullptr;
+    if (!list || !edit) {
+        return 1;
+    }
+    const auto count = static_cast<LRESULT>(std::wcstol(args[5].c_str(), nullptr, 10));
+    const int column = Id(args[6]);
+    SendTo(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[4].c_str()));
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    auto elapsed = [&] {
+        QueryPerformanceCounter(&now);
+        return static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 /
+               static_cast<double>(frequency.QuadPart);
+    };
+    DWORD target = GetWindowThreadProcessId(window, nullptr);
+    DWORD self = GetCurrentThreadId();
+    AttachThreadInput(self, target, TRUE);
+    SetFocus(edit);
+    AttachThreadInput(self, target, FALSE);
+    QueryPerformanceCounter(&start);
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    double rows = -1, details = -1, longest = 0;
+    while (elapsed() < 60000 && details < 0) {
+        const double asked = elapsed();
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 10000, &result);
+        const double answered = elapsed();
+        if (answered - asked > longest && rows >= 0) {
+            longest = answered - asked;
+        }
+        if (rows < 0 && static_cast<LRESULT>(result) == count) {
+            rows = answered;
+        }
+        if (rows >= 0) {
+            // Sorted by a detail column, the list is sorted once every detail is read.
+            if (RowText(list, 0, 0) == args[7] && !RowText(list, 0, column).empty()) {
+                details = elapsed();
+            }
+        }
+        Sleep(10);
+    }
+    wchar_t line[128];
+    swprintf(line, 128, L"rows %.0f details %.0f longest-answer %.0f", rows, details, longest);
+    Say(line);
+    return details >= 0 ? 0 : 1;
 }
 
 BOOL CALLBACK BroadcastDeviceChange(HWND window, LPARAM) {
@@ -597,6 +961,14 @@ int Run(const std::vector<std::wstring>& args) {
     if (command == L"focus" && need(1)) {
         return SayFocusedControl(args[1], Timeout(args, 2));
     }
+    if (command == L"zoomed" && need(1)) {
+        HWND window = WaitWindow(args[1], DefaultTimeout);
+        if (!window) {
+            return 1;
+        }
+        Say(IsZoomed(window) ? L"1" : L"0");
+        return 0;
+    }
     if (command == L"iconic" && need(1)) {
         HWND window = WaitWindow(args[1], DefaultTimeout);
         if (!window) {
@@ -607,6 +979,58 @@ int Run(const std::vector<std::wstring>& args) {
     }
     if (int status = RunControlCommand(args); status >= 0) {
         return status;
+    }
+    if (command == L"lv-select" && need(3)) {
+        return SelectRows(args);
+    }
+    if (command == L"lv-focused" && need(2)) {
+        return FocusedRow(args);
+    }
+    if (command == L"lv-header" && need(2)) {
+        return HeaderState(args);
+    }
+    if (command == L"lv-click-header" && need(3)) {
+        return ClickHeader(args);
+    }
+    if ((command == L"lv-rclick" || command == L"lv-dblclick") && need(3)) {
+        return ClickRow(args, command == L"lv-rclick", command == L"lv-dblclick");
+    }
+    if (command == L"keys" && need(3)) {
+        return PressKeys(args);
+    }
+    if (command == L"tb-enabled" && need(2)) {
+        return ToolbarEnabled(args);
+    }
+    if (command == L"volume" && need(1)) {
+        DWORD flags = 0;
+        if (!GetVolumeInformationW(args[1].c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr,
+                                   0)) {
+            Say(L"failed " + std::to_wstring(GetLastError()));
+            return 1;
+        }
+        wchar_t line[32];
+        swprintf(line, 32, L"%08lX", static_cast<unsigned long>(flags));
+        Say(line);
+        return 0;
+    }
+    if (command == L"lv-bench" && need(7)) {
+        return BenchNavigation(args);
+    }
+    if (command == L"menu-rect") {
+        HWND menu = OpenMenuWindow();
+        RECT r{};
+        if (!menu || !GetWindowRect(menu, &r)) {
+            return 1;
+        }
+        Say(std::to_wstring(r.left) + L" " + std::to_wstring(r.top) + L" " +
+            std::to_wstring(r.right - r.left) + L" " + std::to_wstring(r.bottom - r.top));
+        return 0;
+    }
+    if (command == L"menu") {
+        return ReadMenu();
+    }
+    if ((command == L"menu-pick" && need(1)) || command == L"menu-close") {
+        return PickMenu(args, command == L"menu-close");
     }
     return 2;
 }
