@@ -34,6 +34,8 @@
 //   menu-pick ID (chooses a command of the open pop-up menu) | menu-close
 //   menu-rect (the open pop-up menu's rectangle: left top width height; Wine keeps
 //   menus inside their process, so `menu` can read only this process's menus)
+//   key-class W CLASS VK (posts a key press to the window's first child of that class,
+//   e.g. the folder tree of the shell's folder browser)
 //   volume ROOT (the file system flags GetVolumeInformationW reports, hex)
 //   lv-bench W LIST_ID EDIT_ID FOLDER COUNT DETAIL_COLUMN NAME (types FOLDER and Enter,
 //   then "rows MS details MS longest-answer MS": until COUNT rows, until row 0 is NAME
@@ -1000,6 +1002,33 @@ int Run(const std::vector<std::wstring>& args) {
     }
     if (command == L"tb-enabled" && need(2)) {
         return ToolbarEnabled(args);
+    }
+    if (command == L"key-class" && need(3)) {
+        HWND window = WaitWindow(args[1], DefaultTimeout);
+        struct Wanted {
+            std::wstring name;
+            HWND found = nullptr;
+        } wanted{args[2]};
+        if (window) {
+            EnumChildWindows(
+                window,
+                [](HWND child, LPARAM data) -> BOOL {
+                    auto* w = reinterpret_cast<Wanted*>(data);
+                    if (ClassOf(child) == w->name) {
+                        w->found = child;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&wanted));
+        }
+        if (!wanted.found) {
+            return 1;
+        }
+        WPARAM key = static_cast<WPARAM>(Id(args[3]));
+        PostMessageW(wanted.found, WM_KEYDOWN, key, 1);
+        PostMessageW(wanted.found, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+        return 0;
     }
     if (command == L"volume" && need(1)) {
         DWORD flags = 0;

@@ -23,14 +23,20 @@ files_fixture() {
     local dir=$1 make="$E2E_NATIVE/tools/recfixture/rovik-recfixture"
     mkdir -p "$dir/Архив" "$dir/b-папка"
     "$make" "$dir/rec2.wav" --seconds 2 --start "2024-03-05 14:07:08" --serial 40123 \
-        --sources 1,0 > /dev/null
+        --sources 1,0 > /dev/null ||
+        e2e_fail "the fixture maker failed"
     "$make" "$dir/rec10.wav" --seconds 5 --start "2023-01-02 08:00:00" --serial 7 --params 1 \
-        --sources 2,0 > /dev/null
+        --sources 2,0 > /dev/null ||
+        e2e_fail "the fixture maker failed"
     "$make" "$dir/стерео.wav" --seconds 3 --channels 2 --start "2025-06-07 10:11:12" \
-        --serial 300 --params 4 --sources 1,8 > /dev/null
-    "$make" "$dir/кольцо.rng" --seconds 4 --ring-start 8080 --params 2 --serial 55 > /dev/null
-    "$make" "$dir/незакрыт.wav" --seconds 6 --unfinished --serial 9 > /dev/null
-    sox -n -r 16000 -b 16 -c 1 "$dir/sox.wav" synth 1.5 sine 440 2> /dev/null
+        --serial 300 --params 4 --sources 1,8 > /dev/null ||
+        e2e_fail "the fixture maker failed"
+    "$make" "$dir/кольцо.rng" --seconds 4 --ring-start 8080 --params 2 --serial 55 > /dev/null ||
+        e2e_fail "the fixture maker failed"
+    "$make" "$dir/незакрыт.wav" --seconds 6 --unfinished --serial 9 > /dev/null ||
+        e2e_fail "the fixture maker failed"
+    sox -n -r 16000 -b 16 -c 1 "$dir/sox.wav" synth 1.5 sine 440 2> /dev/null ||
+        e2e_fail "sox failed"
     echo "не запись" > "$dir/заметки.txt"
     head -c 3000 /dev/zero > "$dir/данные.bin"
 }
@@ -38,7 +44,8 @@ files_fixture() {
 # fm_open FOLDER: stores FOLDER as the one to open, starts the manager and opens
 # the file manager.
 fm_open() {
-    wine reg add "$FM_SECTION" /v dir /t REG_SZ /d "$1" /f > /dev/null 2>&1
+    wine reg add "$FM_SECTION" /v dir /t REG_SZ /d "$1" /f > /dev/null 2>&1 ||
+        e2e_fail "cannot store the folder to open"
     manager_start
     must click "$E2E_MAIN" 1011
     expect_window "$FM"
@@ -642,5 +649,53 @@ scenario_files_unroll() {
     must keys "$FM" $FM_LIST $VK_F5
     sleep 0.5
     [[ " $(fm_names) " == *" развёрнуто.wav "* ]] || e2e_fail "no row for the output: $(fm_names)"
+    fm_close
+}
+
+# fm_browse_first_subfolder CAPTION: in the shell's folder browser (opened at
+# the current folder), chooses the current folder's first sub-folder.
+fm_browse_first_subfolder() {
+    expect_window "Обзор"
+    must key-class "Обзор" SysTreeView32 39 # VK_RIGHT: open the current folder
+    sleep 0.3
+    must key-class "Обзор" SysTreeView32 40 # VK_DOWN: its first sub-folder
+    sleep 0.3
+    e2e_shot "files-browse-$1" "Обзор"
+    must click "Обзор" 1
+    expect_gone "Обзор"
+}
+
+scenario_files_copy_move() {
+    local dir="$WINEPREFIX/drive_c/Копия"
+    files_fixture "$dir"
+    rmdir "$dir/b-папка"
+    mkdir -p "$dir/папка2"
+    echo x > "$dir/папка2/внутри.txt"
+    fm_reset_state
+    fm_open 'C:\Копия'
+    fm_rows
+    local before
+    before=$(fm_names)
+    # Copy: the files arrive in the chosen folder; the list stays as it was.
+    fm_select rec2.wav sox.wav
+    must command "$FM" 32782
+    fm_browse_first_subfolder copy
+    local tries=50
+    while [ ! -s "$dir/Архив/sox.wav" ] && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+    cmp "$dir/rec2.wav" "$dir/Архив/rec2.wav" && cmp "$dir/sox.wav" "$dir/Архив/sox.wav" ||
+        e2e_fail "the copies differ or are missing: $(ls "$dir/Архив")"
+    [ "$(fm_names)" = "$before" ] || e2e_fail "copying changed the list: $(fm_names)"
+    # Move: a file and a folder go; their rows go with them.
+    fm_select папка2 кольцо.rng
+    must command "$FM" 32781
+    fm_browse_first_subfolder move
+    tries=50
+    while [ -e "$dir/кольцо.rng" ] && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+    [ -f "$dir/Архив/кольцо.rng" ] && [ -f "$dir/Архив/папка2/внутри.txt" ] ||
+        e2e_fail "not moved: $(ls -R "$dir/Архив")"
+    sleep 0.3
+    [[ " $(fm_names) " != *" кольцо.rng "* && " $(fm_names) " != *" папка2 "* ]] ||
+        e2e_fail "moved rows stay: $(fm_names)"
+    expect_text "$FM" $FM_SELECTED ""
     fm_close
 }
