@@ -8,10 +8,11 @@
 #include "recordings/EntrySort.h"
 #include "recordings/FileManagerRules.h"
 #include "ui/Dialog.h"
+#include "ui/Dpi.h"
 #include "ui/FileDialogs.h"
 #include "ui/Messages.h"
 #include "ui/Profile.h"
-#include "ui/controls/PaintedControls.h"
+#include "ui/controls/LayoutResizer.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -185,6 +186,7 @@ private:
     void UnrollSelection(bool sign);
     void RepairSelection();
 
+    WindowIcons icons_;
     LayoutResizer layout_;
     FileToolbar toolbar_;
     MenuHandle menu_;
@@ -207,10 +209,7 @@ int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM parameter) {
 
 bool FileManagerDlg::OnInitDialog() {
     HWND window = Handle();
-    HICON icon = static_cast<HICON>(LoadImageW(ResourceModule(), MAKEINTRESOURCEW(IDI_MANAGER),
-                                               IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                               GetSystemMetrics(SM_CYICON), LR_SHARED));
-    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    icons_.Apply(window, ResourceModule(), IDI_MANAGER);
     StretchToRightEdge();
 
     // The toolbar takes the path field's corner; the field moves to its right.

@@ -31,12 +31,6 @@ constexpr int FirstSelectionButton = 4;
 
 } // namespace
 
-FileToolbar::~FileToolbar() {
-    if (images_) {
-        ImageList_Destroy(images_);
-    }
-}
-
 SIZE FileToolbar::Create(HWND parent, int x, int y) {
     window_ = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
                               WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS |
@@ -46,17 +40,20 @@ SIZE FileToolbar::Create(HWND parent, int x, int y) {
         return SIZE{0, 0};
     }
     SendMessageW(window_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    auto bitmap = static_cast<HBITMAP>(LoadImageW(Dialog::ResourceModule(),
-                                                  MAKEINTRESOURCEW(IDB_FILE_TOOLBAR), IMAGE_BITMAP,
-                                                  0, 0, LR_CREATEDIBSECTION));
+    // The strip is drawn at 16 pixels an image; the system stretches it to the window's DPI.
+    const UINT dpi = WindowDpi(parent);
+    const int imageSize = ScaleForDpi(ImageSize, static_cast<int>(dpi));
+    images_ = CreateImageListForDpi(dpi, ImageSize);
+    auto bitmap = static_cast<HBITMAP>(
+        LoadImageW(Dialog::ResourceModule(), MAKEINTRESOURCEW(IDB_FILE_TOOLBAR), IMAGE_BITMAP,
+                   imageSize * ImageCount, imageSize, LR_CREATEDIBSECTION));
     if (bitmap) {
-        images_ = ImageList_Create(ImageSize, ImageSize, ILC_COLOR32, ImageCount, 0);
-        if (images_) {
-            ImageList_Add(images_, bitmap, nullptr);
+        if (images_.Get()) {
+            ImageList_Add(images_.Get(), bitmap, nullptr);
         }
         DeleteObject(bitmap);
     }
-    SendMessageW(window_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
+    SendMessageW(window_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_.Get()));
 
     TBBUTTON buttons[ButtonCount]{};
     for (int i = 0; i < ButtonCount; ++i) {

@@ -4,6 +4,7 @@
 // bitmap 142; its buttons send the commands of the context menu.
 
 #include "recordings/FileManagerRules.h"
+#include "ui/Dpi.h"
 
 #include <windows.h>
 
@@ -16,7 +17,6 @@ namespace rovik {
 class FileToolbar {
 public:
     FileToolbar() = default;
-    ~FileToolbar();
     FileToolbar(const FileToolbar&) = delete;
     FileToolbar& operator=(const FileToolbar&) = delete;
 
@@ -29,7 +29,7 @@ public:
 
 private:
     HWND window_ = nullptr;
-    HIMAGELIST images_ = nullptr;
+    ImageList images_;
 };
 
 } // namespace rovik
