@@ -4,6 +4,7 @@
 #include "FileManagerDlgIds.h"
 #include "manager/files/FileCommands.h"
 #include "manager/files/FileToolbar.h"
+#include "manager/files/SignFilesDlg.h"
 #include "recordings/EntryChain.h"
 #include "recordings/EntrySort.h"
 #include "recordings/FileManagerRules.h"
@@ -159,7 +160,7 @@ private:
     void ReadStep();
     void LookUpIcon(FileEntry& entry);
     // After signing: the new signature files join the list without a reload.
-    [[maybe_unused]] void RefreshChanged();
+    void RefreshChanged();
     void DropVanished();
     void UpdateStatus();
     void SortEntries();
@@ -183,6 +184,7 @@ private:
     void MoveSelection();
     void CopySelection();
     void DeleteSelection();
+    void SignSelection();
     void UnrollSelection(bool sign);
     void RepairSelection();
 
@@ -782,6 +784,9 @@ void FileManagerDlg::RunCommand(int id) {
     case ID_FILES_DELETE:
         DeleteSelection();
         break;
+    case ID_FILES_SIGN:
+        SignSelection();
+        break;
     case ID_FILES_REPAIR:
         RepairSelection();
         break;
@@ -839,6 +844,16 @@ void FileManagerDlg::DeleteSelection() {
     }
     DeleteThroughShell(Handle(), paths);
     DropVanished();
+    UpdateStatus();
+}
+
+void FileManagerDlg::SignSelection() {
+    const std::vector<std::wstring> paths = SelectedPaths(true);
+    if (paths.empty()) {
+        return;
+    }
+    ShowSignFilesDialog(Handle(), paths);
+    RefreshChanged();
     UpdateStatus();
 }
 

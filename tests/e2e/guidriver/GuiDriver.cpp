@@ -479,11 +479,22 @@ int PressKeys(const std::vector<std::wstring>& args) {
     WORD key = static_cast<WORD>(Id(spec));
     DWORD target = GetWindowThreadProcessId(item, nullptr);
     DWORD self = GetCurrentThreadId();
-    AttachThreadInput(self, target, TRUE);
-    SetForegroundWindow(top);
-    SetFocus(item);
-    AttachThreadInput(self, target, FALSE);
-    WaitFor(2000, [&] { return GetForegroundWindow() == top; });
+    // The keys go where the focus is: wait until the window is in front and the
+    // control has the focus.
+    bool ready = WaitFor(3000, [&] {
+        AttachThreadInput(self, target, TRUE);
+        SetForegroundWindow(top);
+        SetFocus(item);
+        AttachThreadInput(self, target, FALSE);
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        return GetForegroundWindow() == top && GetGUIThreadInfo(target, &info) &&
+               info.hwndFocus == item;
+    });
+    if (!ready) {
+        Say(L"the control did not get the focus");
+        return 1;
+    }
     std::vector<INPUT> inputs;
     auto press = [&](WORD vk, bool up) {
         INPUT input{};
