@@ -4,6 +4,7 @@
 #include "FileManagerDlgIds.h"
 #include "manager/files/FileCommands.h"
 #include "manager/files/FileToolbar.h"
+#include "manager/files/IntegrityCheckDlg.h"
 #include "manager/files/SignFilesDlg.h"
 #include "recordings/EntryChain.h"
 #include "recordings/EntrySort.h"
@@ -185,6 +186,7 @@ private:
     void CopySelection();
     void DeleteSelection();
     void SignSelection();
+    void CheckSelection();
     void UnrollSelection(bool sign);
     void RepairSelection();
 
@@ -787,6 +789,9 @@ void FileManagerDlg::RunCommand(int id) {
     case ID_FILES_SIGN:
         SignSelection();
         break;
+    case ID_FILES_CHECK_INTEGRITY:
+        CheckSelection();
+        break;
     case ID_FILES_REPAIR:
         RepairSelection();
         break;
@@ -855,6 +860,17 @@ void FileManagerDlg::SignSelection() {
     ShowSignFilesDialog(Handle(), paths);
     RefreshChanged();
     UpdateStatus();
+}
+
+void FileManagerDlg::CheckSelection() {
+    const SelectionState state = Selection();
+    if (!state.singleFile) {
+        return;
+    }
+    const std::vector<std::wstring> paths = SelectedPaths(true);
+    if (paths.size() == 1) {
+        ShowIntegrityCheckDialog(Handle(), paths.front());
+    }
 }
 
 void FileManagerDlg::UnrollSelection(bool sign) {

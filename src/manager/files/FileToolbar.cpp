@@ -24,6 +24,7 @@ constexpr ToolbarButton Buttons[] = {
     {3, ID_FILES_MOVE, FileCommand::Move},
     {4, ID_FILES_COPY, FileCommand::Copy},
     {5, ID_FILES_SIGN, FileCommand::Sign},
+    {6, ID_FILES_CHECK_INTEGRITY, FileCommand::CheckIntegrity},
     {7, ID_FILES_DELETE, FileCommand::Delete},
 };
 constexpr int ButtonCount = static_cast<int>(sizeof(Buttons) / sizeof(Buttons[0]));

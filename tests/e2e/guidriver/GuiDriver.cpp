@@ -718,7 +718,8 @@ int RunControlCommand(const std::vector<std::wstring>& args) {
         HWND parent = GetParent(item);
         PostMessageW(parent, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position),
                      reinterpret_cast<LPARAM>(item));
-        PostMessageW(parent, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(item));
+        PostMessageW(parent, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0),
+                     reinterpret_cast<LPARAM>(item));
         return 0;
     }
     return -1;

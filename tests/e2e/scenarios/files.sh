@@ -99,11 +99,11 @@ fm_select() {
     must lv-select "$FM" $FM_LIST "$rows"
 }
 
-# The toolbar's selection buttons in order (move, copy, sign, delete), and the
-# positions of the menu's selection commands (repair, move, copy, sign, delete,
-# unroll, unroll and sign).
-FM_TB_IDS="32781 32782 32783 32784"
-FM_MENU_POSITIONS="4 6 7 8 9 10 11"
+# The toolbar's selection buttons in order (move, copy, sign, check, delete),
+# and the positions of the menu's selection commands (repair, move, copy, sign,
+# delete, unroll, unroll and sign, check).
+FM_TB_IDS="32781 32782 32783 32791 32784"
+FM_MENU_POSITIONS="4 6 7 8 9 10 11 12"
 
 # fm_toolbar: the enabled state of the toolbar's selection buttons as digits.
 fm_toolbar() {
@@ -461,34 +461,34 @@ scenario_files_enabling() {
     fm_reset_state
     fm_open 'C:\Команды'
     fm_rows
-    fm_expect_toolbar 0000 "nothing selected"
+    fm_expect_toolbar 00000 "nothing selected"
     must tb-enabled "$FM" 32772 32786 32775
     [ "$(awk '{ printf "%s", $2 }' <<< "$DRV")" = 111 ] || e2e_fail "navigation buttons: $DRV"
     fm_select Архив b-папка
-    fm_expect_toolbar 1101 "folders only"
+    fm_expect_toolbar 11001 "folders only"
     fm_select rec2.wav
-    fm_expect_toolbar 1111 "one file"
+    fm_expect_toolbar 11111 "one file"
     fm_select rec2.wav rec10.wav
-    fm_expect_toolbar 1111 "two files"
+    fm_expect_toolbar 11101 "two files"
 
     # The menu: separators kept, selection commands by the rules.
     fm_select кольцо.rng
     fm_menu_states "$(fm_index кольцо.rng)"
     e2e_shot files-context-menu
-    [ "$FM_MENU" = "1 1 1 - 0 - 1 1 1 1 1 1" ] || e2e_fail "menu for a ring file: $FM_MENU"
+    [ "$FM_MENU" = "1 1 1 - 0 - 1 1 1 1 1 1 1" ] || e2e_fail "menu for a ring file: $FM_MENU"
     must menu-close
     # The first selected row is the first in list order: незакрыт.wav before стерео.wav, after rec2.wav.
     fm_select стерео.wav незакрыт.wav
     fm_menu_states "$(fm_index незакрыт.wav)"
-    [ "$(fm_menu_digits)" = 1111100 ] || e2e_fail "menu for an unfinished file first: $(fm_menu_digits)"
+    [ "$(fm_menu_digits)" = 11111000 ] || e2e_fail "menu for an unfinished file first: $(fm_menu_digits)"
     must menu-close
     fm_select незакрыт.wav rec2.wav
     fm_menu_states "$(fm_index rec2.wav)"
-    [ "$(fm_menu_digits)" = 0111100 ] || e2e_fail "menu for an unfinished file second: $(fm_menu_digits)"
+    [ "$(fm_menu_digits)" = 01111000 ] || e2e_fail "menu for an unfinished file second: $(fm_menu_digits)"
     must menu-close
     must lv-select "$FM" $FM_LIST none
     fm_menu_states -1
-    [ "$(fm_menu_digits)" = 0000000 ] || e2e_fail "menu with nothing selected: $(fm_menu_digits)"
+    [ "$(fm_menu_digits)" = 00000000 ] || e2e_fail "menu with nothing selected: $(fm_menu_digits)"
     must menu-close
     fm_close
 }
@@ -521,12 +521,12 @@ scenario_files_readonly() {
     fm_open 'R:\'
     fm_rows
     fm_select rec2.wav
-    fm_expect_toolbar 0100 "one file on a read-only volume"
+    fm_expect_toolbar 01000 "one file on a read-only volume"
     fm_select кольцо.rng
-    fm_expect_toolbar 0100 "a ring file on a read-only volume"
+    fm_expect_toolbar 01000 "a ring file on a read-only volume"
     fm_menu_states "$(fm_index кольцо.rng)"
     e2e_shot files-readonly-menu
-    [ "$(fm_menu_digits)" = 0010011 ] || e2e_fail "menu on a read-only volume: $(fm_menu_digits)"
+    [ "$(fm_menu_digits)" = 00100111 ] || e2e_fail "menu on a read-only volume: $(fm_menu_digits)"
     must menu-close
     e2e_shot files-readonly "$FM"
     # The Delete key does nothing here.
@@ -600,7 +600,7 @@ scenario_files_repair() {
     grep -q "0:00:06" "$E2E_WORK/info.txt" || e2e_fail "rovik sees: $(cat "$E2E_WORK/info.txt")"
     # The repaired file is no longer offered for repair.
     fm_menu_states "$(fm_index незакрыт.wav)"
-    [ "$(fm_menu_digits)" = 0111100 ] || e2e_fail "repair still offered: $FM_MENU"
+    [ "$(fm_menu_digits)" = 01111001 ] || e2e_fail "repair still offered: $FM_MENU"
     must menu-close
     fm_close
 }
@@ -731,5 +731,24 @@ scenario_files_sign() {
         e2e_fail "after signing the list is: $(fm_names)"
     e2e_shot files-signed "$FM"
     # The signatures check out with rovik and the user's key.
+    fm_close
+}
+
+scenario_files_check() {
+    local dir="$WINEPREFIX/drive_c/Проверка" window="Проверка целостности файла"
+    mkdir -p "$dir"
+    "$E2E_NATIVE/tools/wmembed/rovik-wmembed" "$dir/метка.wav" --seconds 4 > /dev/null ||
+        e2e_fail "the watermark maker failed"
+    fm_reset_state
+    fm_open 'C:\Проверка'
+    fm_rows
+    fm_select метка.wav
+    fm_expect_toolbar 11111 "one recording"
+    # The toolbar's check opens the integrity window on the selected file.
+    must command "$FM" 32791
+    expect_window "$window" 10000
+    e2e_shot files-integrity "$window"
+    must close "$window"
+    expect_gone "$window"
     fm_close
 }
