@@ -2,7 +2,6 @@
 
 #include "CommonIds.h"
 #include "UnrollRingFileDlgIds.h"
-#include "base/Errors.h"
 #include "recordings/RingUnrollJob.h"
 #include "ui/ProgressWindow.h"
 
@@ -15,10 +14,7 @@ public:
     UnrollRingFileDlg(const std::wstring& source, const std::wstring& destination, bool sign)
         : ProgressWindow(IDD_UNROLL_RING_FILE, Variant::WindowFirst, IDC_PROGRESS),
           job_(source, destination, sign) {}
-    ~UnrollRingFileDlg() override {
-        job_.cancelRequested = true;
-        StopWorker();
-    }
+    ~UnrollRingFileDlg() override { StopWorker(); }
 
 protected:
     bool OnInitDialog() override {
@@ -27,23 +23,11 @@ protected:
         return ProgressWindow::OnInitDialog();
     }
 
+    // The job keeps its failure's text in the progress; a cancel removes its
+    // partial output before the worker ends.
     bool Work() override {
-        job_.Work();
-        if (job_.Result() == RingUnrollJob::Outcome::Failed) {
-            throw TextException(job_.errorText);
-        }
+        job_.Work(JobProgress());
         return job_.Result() == RingUnrollJob::Outcome::Succeeded;
-    }
-
-    void ShowProgress() override {
-        SetCount(job_.done.load(), job_.total.load());
-        ProgressWindow::ShowProgress();
-    }
-
-    void OnCancel() override {
-        // The job watches its own flag; the window then waits for it to clean up.
-        job_.cancelRequested = true;
-        ProgressWindow::OnCancel();
     }
 
 private:
