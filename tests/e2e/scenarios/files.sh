@@ -21,6 +21,7 @@ VK_F6=117
 # sort differently as text and as numbers.
 files_fixture() {
     local dir=$1 make="$E2E_NATIVE/tools/recfixture/rovik-recfixture"
+    rm -rf "$dir"
     mkdir -p "$dir/Архив" "$dir/b-папка"
     "$make" "$dir/rec2.wav" --seconds 2 --start "2024-03-05 14:07:08" --serial 40123 \
         --sources 1,0 > /dev/null ||
@@ -545,7 +546,7 @@ fm_shell_confirm() {
     while [ $tries -gt 0 ]; do
         drv windows
         local other
-        other=$(grep -v -x -e "$E2E_MAIN" -e "$FM" <<< "$DRV" | head -1)
+        other=$(grep -v -x -e "$E2E_MAIN" -e "$FM" <<< "$DRV" | head -1 || true)
         if [ -n "$other" ]; then
             e2e_note "the shell asks: $other"
             e2e_shot "files-shell-$1" "$other"
@@ -610,7 +611,8 @@ fm_save_dialog() {
     local tries=50
     while [ $tries -gt 0 ]; do
         drv windows
-        FM_SAVE=$(grep -v -x -e "$E2E_MAIN" -e "$FM" <<< "$DRV" | head -1)
+        # No other window yet is no failure: grep's status must not end the script.
+        FM_SAVE=$(grep -v -x -e "$E2E_MAIN" -e "$FM" <<< "$DRV" | head -1 || true)
         [ -n "$FM_SAVE" ] && return 0
         sleep 0.1
         tries=$((tries - 1))
