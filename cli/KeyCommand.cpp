@@ -4,11 +4,13 @@
 // end), and wiped from memory after use.
 
 #include "Cli.h"
+#include "KeyFiles.h"
 
 #include "base/BinaryFile.h"
 #include "base/Errors.h"
 #include "base/Unicode.h"
 #include "crypto/CryptService.h"
+#include "crypto/KeyBlob.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -226,5 +228,17 @@ const RegisterCommand importPrivate{{"key import-private", "IN.key [--password-f
                                      RunImportPrivate}};
 
 } // namespace
+
+ByteBuffer PublicKeyOfKeyFile(const std::wstring& path,
+                              const std::optional<std::string>& passwordFile) {
+    ByteBuffer file = ReadBlobFile(path);
+    keyblob::RsaBlobHeader header;
+    if (!keyblob::ReadHeader(file, header) || header.type != keyblob::PrivateKeyBlobType)
+        return file;
+    Password password;
+    ObtainPassword(passwordFile, {L"Закрытый ключ защищен паролем."}, false, password);
+    CryptProvider context = CryptProvider::OpenVerifyContext();
+    return PublicKeyOfPrivateKeyFile(context, file, password.CStr());
+}
 
 } // namespace rovik::cli

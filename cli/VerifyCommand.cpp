@@ -1,5 +1,5 @@
-// rovik verify FILE --key KEY.key [--sig FILE.dsg]: checks a file against its
-// detached signature and the signer's public key file.
+// rovik verify --key KEY.key FILE... [--sig FILE.dsg] [--json]: checks files
+// against their detached signatures and the signer's public key file.
 
 #include "Cli.h"
 
@@ -7,13 +7,18 @@
 #include "base/Errors.h"
 #include "base/Unicode.h"
 #include "crypto/CryptService.h"
+#include "crypto/KeyBlob.h"
 
+#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
 namespace rovik::cli {
 
 namespace {
+
+constexpr const wchar_t* AuthenticText = L"Файл подлинный.";
+constexpr const wchar_t* ChangedText = L"Файл был изменен.";
 
 // The same check and text as the verification window's fields.
 std::wstring ExistingFile(const std::string& name) {
@@ -24,28 +29,31 @@ std::wstring ExistingFile(const std::string& name) {
     return PathFromNative(name);
 }
 
-int RunVerify(Arguments& args) {
-    const std::optional<std::string> key = args.TakeOption("--key");
-    const std::optional<std::string> sig = args.TakeOption("--sig");
-    const std::vector<std::string> names = args.Positionals();
-    if (names.size() != 1)
-        throw UsageError("exactly one FILE");
-    if (!key)
-        throw UsageError("--key KEY.key is required");
+enum class Verdict { Authentic, Changed, Unsigned, Unreadable, Interrupted };
 
-    const std::wstring path = ExistingFile(names[0]);
-    const std::wstring signaturePath = ExistingFile(sig ? *sig : names[0] + ".dsg");
-    const std::wstring keyPath = ExistingFile(*key);
-    const ByteBuffer signature = ReadBlobFile(signaturePath);
-    const ByteBuffer publicKey = ReadBlobFile(keyPath);
+struct Outcome {
+    Verdict verdict;
+    std::wstring reason; // why a file could not be checked
+};
 
+// One file against its signature file: a failure to read either is the file's
+// outcome, not the end of the batch.
+Outcome CheckFile(const std::string& name, const std::string& signatureName,
+                  const ByteBuffer& publicKey) {
+    const std::wstring path = ExistingFile(name);
+    BinaryFile file(path, FileAccess::ReadExisting);
+    struct stat st {};
+    if (::stat(signatureName.c_str(), &st) != 0)
+        return {Verdict::Unsigned,
+                FormattedException(L"%ls\nНеправильное имя файла или файл не существует.",
+                                   PathFromNative(signatureName).c_str())
+                    .Message()};
+    const ByteBuffer signature = ReadBlobFile(PathFromNative(signatureName));
     CryptProvider context = CryptProvider::OpenVerifyContext();
     CryptHash hash(context);
-    BinaryFile file(path, FileAccess::ReadExisting);
     const std::int64_t size = file.Size64();
     if (size <= 0)
         throw FormattedException(WrongFileSizeText, path.c_str());
-    InstallInterruptHandler();
     bool whole = false;
     {
         Progress progress;
@@ -53,24 +61,132 @@ int RunVerify(Arguments& args) {
         ProgressBar bar(L"Вычисление хеш-функции");
         RunWithProgress(progress, bar, [&] { whole = HashFile(hash, file, progress); });
     }
-    if (!whole) {
-        PrintError(L"Прервано.");
-        return ExitInterrupted;
-    }
-    if (VerifySignature(context, hash, signature, publicKey)) {
-        PrintLine(L"Файл подлинный.");
-        return ExitSuccess;
-    }
+    if (!whole)
+        return {Verdict::Interrupted, {}};
     // A signature of other data and one made with another key are one verdict,
     // as in the verification window.
-    PrintLine(L"Файл был изменен.");
-    return ExitNegative;
+    return {VerifySignature(context, hash, signature, publicKey) ? Verdict::Authentic
+                                                                 : Verdict::Changed,
+            {}};
+}
+
+const char* VerdictWord(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::Authentic:
+        return "authentic";
+    case Verdict::Changed:
+        return "changed";
+    case Verdict::Unsigned:
+        return "unsigned";
+    default:
+        return "unreadable";
+    }
+}
+
+std::wstring VerdictText(const Outcome& outcome) {
+    switch (outcome.verdict) {
+    case Verdict::Authentic:
+        return AuthenticText;
+    case Verdict::Changed:
+        return ChangedText;
+    case Verdict::Unsigned:
+        return L"Нет файла подписи.";
+    default:
+        return L"Файл не удалось прочитать.";
+    }
+}
+
+// A message on one line, without its first line when that names the file itself
+// (the batch's line names it already).
+std::wstring Reason(const std::wstring& text, const std::wstring& path) {
+    std::wstring line =
+        text.substr(0, text.find(L'\n')) == path ? text.substr(path.size() + 1) : text;
+    for (std::size_t end; (end = line.find(L'\n')) != std::wstring::npos;)
+        line.replace(end, 1, L": ");
+    return line;
+}
+
+// One file as before: the verdict alone, and a missing signature as a failure.
+int VerifyOne(const std::string& name, const std::optional<std::string>& sig,
+              const ByteBuffer& publicKey) {
+    const Outcome outcome = CheckFile(name, sig ? *sig : name + ".dsg", publicKey);
+    switch (outcome.verdict) {
+    case Verdict::Authentic:
+        PrintLine(AuthenticText);
+        return ExitSuccess;
+    case Verdict::Changed:
+        PrintLine(ChangedText);
+        return ExitNegative;
+    case Verdict::Interrupted:
+        PrintError(L"Прервано.");
+        return ExitInterrupted;
+    default:
+        PrintError(outcome.reason);
+        return ExitFailure;
+    }
+}
+
+// Status: 0 when every file is authentic; 3 when any could not be checked;
+// otherwise 1 (some changed).
+int VerifyMany(const std::vector<std::string>& names, const ByteBuffer& publicKey, bool json) {
+    bool changed = false, failed = false;
+    for (const std::string& name : names) {
+        Outcome outcome{Verdict::Unreadable, {}};
+        try {
+            outcome = CheckFile(name, name + ".dsg", publicKey);
+        } catch (const Exception& e) {
+            outcome.reason = e.Message();
+        }
+        if (outcome.verdict == Verdict::Interrupted) {
+            PrintError(L"Прервано.");
+            return ExitInterrupted;
+        }
+        changed = changed || outcome.verdict == Verdict::Changed;
+        failed = failed || outcome.verdict == Verdict::Unsigned ||
+                 outcome.verdict == Verdict::Unreadable;
+        const std::wstring path = PathFromNative(name);
+        if (json) {
+            std::string line = "{\"file\": " + JsonString(path) + ", \"verdict\": \"" +
+                               VerdictWord(outcome.verdict) + "\"";
+            if (!outcome.reason.empty())
+                line += ", \"reason\": " + JsonString(Reason(outcome.reason, path));
+            PrintLine(FromUtf8(line + "}"));
+        } else {
+            std::wstring line = path + L": " + VerdictText(outcome);
+            if (!outcome.reason.empty() && outcome.verdict != Verdict::Unsigned)
+                line += L" " + Reason(outcome.reason, path);
+            PrintLine(line);
+        }
+    }
+    return failed ? ExitFailure : changed ? ExitNegative : ExitSuccess;
+}
+
+int RunVerify(Arguments& args) {
+    const std::optional<std::string> key = args.TakeOption("--key");
+    const std::optional<std::string> sig = args.TakeOption("--sig");
+    const bool json = args.TakeFlag("--json");
+    const std::vector<std::string> names = args.Positionals();
+    if (names.empty())
+        throw UsageError("at least one FILE");
+    if (!key)
+        throw UsageError("--key KEY.key is required");
+    if (sig && names.size() != 1)
+        throw UsageError("--sig goes with exactly one FILE");
+
+    const ByteBuffer publicKey = ReadBlobFile(ExistingFile(*key));
+    if (!keyblob::IsPublicKey(publicKey))
+        throw TextException(keyblob::PublicKeyFileText);
+    InstallInterruptHandler();
+    if (names.size() == 1 && !json)
+        return VerifyOne(names[0], sig, publicKey);
+    return VerifyMany(names, publicKey, json);
 }
 
 const RegisterCommand reg{
-    {"verify", "FILE --key KEY.key [--sig FILE.dsg]",
-     "check a file against its signature (status 0: authentic, 1: changed, 3: missing "
-     "signature or unusable key file)",
+    {"verify", "--key KEY.key FILE... [--sig FILE.dsg] [--json]",
+     "check files against their signatures FILE.dsg; with several files (or --json) one line "
+     "per file: authentic, changed, unsigned or unreadable (status 0: all authentic, 1: some "
+     "changed, 3: a missing signature, an unreadable file or an unusable key file)",
      RunVerify}};
 
 } // namespace

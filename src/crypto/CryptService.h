@@ -161,6 +161,12 @@ ByteBuffer ExportPrivateKey(CryptProvider& keyContainer, const wchar_t* password
 // leaves the old pair in place.
 void ImportPrivateKey(CryptProvider& keyContainer, const ByteBuffer& file, const wchar_t* password);
 
+// The public key file's contents of the pair in a private key file, read without
+// touching any key container (a verify context will do). A wrong password or a
+// file of another kind throws TextException as ImportPrivateKey does.
+ByteBuffer PublicKeyOfPrivateKeyFile(CryptProvider& provider, const ByteBuffer& file,
+                                     const wchar_t* password);
+
 // true: the signature belongs to the hashed data and the public key; false: it does
 // not. A public key file that holds no usable key throws TextException.
 bool VerifySignature(CryptProvider& verifyContext, CryptHash& hash, const ByteBuffer& signature,

@@ -68,6 +68,17 @@ bool IsBelowModulus(const ByteBuffer& signature, const ByteBuffer& publicKey) {
     return false;
 }
 
+ByteBuffer PublicHalf(const ByteBuffer& clearPrivateKey) {
+    RsaBlobHeader h;
+    if (!IsPrivateSignatureKey(clearPrivateKey) || !ReadHeader(clearPrivateKey, h))
+        throw TextException(PrivateKeyFileText);
+    ByteBuffer blob(RsaHeaderSize + h.bitLength / BitsPerByte);
+    std::memcpy(blob.Data(), clearPrivateKey.Data(), blob.Length());
+    blob.Data()[0] = PublicKeyBlobType;
+    StoreLe32(blob.Data() + MagicOffset, PublicKeyMagic);
+    return blob;
+}
+
 void SetKeyAlgorithm(ByteBuffer& blob, std::uint32_t algorithm) {
     if (blob.Length() < BlobHeaderSize)
         return;

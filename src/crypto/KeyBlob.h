@@ -55,6 +55,10 @@ bool IsPublicKey(const ByteBuffer& blob);
 // (IsPublicKey). Only such numbers can be signatures under that key.
 bool IsBelowModulus(const ByteBuffer& signature, const ByteBuffer& publicKey);
 
+// The PUBLICKEYBLOB of a clear private key BLOB (IsPrivateSignatureKey): its
+// headers retyped and its modulus, as the provider exports the public half.
+ByteBuffer PublicHalf(const ByteBuffer& clearPrivateKey);
+
 void SetKeyAlgorithm(ByteBuffer& blob, std::uint32_t algorithm);
 
 // Feeds what the password key is derived from to a new hash: the salt word

@@ -329,3 +329,21 @@ TEST(KeyBlob, PasswordsAreUtf16LittleEndian) {
 }
 
 } // namespace
+
+// The public half of a private key file is read under its password alone, from
+// a context that holds no key pair, and equals the signer's public key file.
+TEST_F(CryptService, APrivateKeyFileShowsItsPublicHalfUnderItsPassword) {
+    CryptProvider signer = Open(L"Signer");
+    const ByteBuffer file = ExportPrivateKey(signer, L"Пароль 1");
+    const ByteBuffer signerPublic = ExportPublicKey(signer);
+
+    CryptProvider context = CryptProvider::OpenVerifyContext();
+    EXPECT_TRUE(PublicKeyOfPrivateKeyFile(context, file, L"Пароль 1") == signerPublic);
+    EXPECT_TRUE(Verify("half", Sign(L"Signer", "half"),
+                       PublicKeyOfPrivateKeyFile(context, file, L"Пароль 1")));
+    for (const wchar_t* wrong : {L"пароль 1", L""})
+        EXPECT_EQ(ThrownMessage([&] { PublicKeyOfPrivateKeyFile(context, file, wrong); }),
+                  PrivateKeyText);
+    EXPECT_EQ(ThrownMessage([&] { PublicKeyOfPrivateKeyFile(context, signerPublic, L"x"); }),
+              PrivateKeyText);
+}

@@ -19,3 +19,8 @@ if(NOT WIN32)
     add_test(NAME crypto.cli
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/cli_test.sh $<TARGET_FILE:rovik>)
 endif()
+
+if(NOT WIN32)
+    add_test(NAME crypto.cli_evidence
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/evidence_test.sh $<TARGET_FILE:rovik>)
+endif()

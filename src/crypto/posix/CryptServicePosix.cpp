@@ -366,9 +366,11 @@ CryptKey GetSignatureKey(CryptProvider& keyContainer) {
     return CryptKey(std::move(key));
 }
 
-CryptKey DerivePasswordKey(CryptProvider& keyContainer, const wchar_t* password) {
-    RequireKeyContainer(keyContainer);
-    CryptHash hash(keyContainer);
+namespace {
+
+// The password key needs no key pair: a verify context derives it as well.
+CryptKey DeriveAnyPasswordKey(CryptProvider& provider, const wchar_t* password) {
+    CryptHash hash(provider);
     keyblob::HashPasswordKeyMaterial(hash, password);
     const std::uint8_t* digest = hash.State().Finish();
     auto key = std::make_unique<CryptKey::Native>();
@@ -376,6 +378,13 @@ CryptKey DerivePasswordKey(CryptProvider& keyContainer, const wchar_t* password)
     std::memcpy(key->secret.Data(), digest, key->secret.Length());
     WipeMemory(hash.State().digest, Sha1Length);
     return CryptKey(std::move(key));
+}
+
+} // namespace
+
+CryptKey DerivePasswordKey(CryptProvider& keyContainer, const wchar_t* password) {
+    RequireKeyContainer(keyContainer);
+    return DeriveAnyPasswordKey(keyContainer, password);
 }
 
 ByteBuffer SignHash(CryptProvider& keyContainer, CryptHash& hash) {
@@ -436,6 +445,16 @@ void ImportPrivateKey(CryptProvider& keyContainer, const ByteBuffer& file,
         throw TextException(keyblob::PrivateKeyFileText);
     }
     StoreContainerKey(keyContainer.State(), pair.get(), StoreMode::Replace);
+}
+
+ByteBuffer PublicKeyOfPrivateKeyFile(CryptProvider& provider, const ByteBuffer& file,
+                                     const wchar_t* password) {
+    CryptKey passwordKey = DeriveAnyPasswordKey(provider, password);
+    const ByteBuffer blob =
+        keyblob::DecryptPrivateKeyFile(file, [&](std::uint8_t* data, std::uint32_t length) {
+            ApplyRc4(passwordKey.State().secret, data, length);
+        });
+    return keyblob::PublicHalf(blob);
 }
 
 bool VerifySignature(CryptProvider& /*verifyContext*/, CryptHash& hash, const ByteBuffer& signature,

@@ -202,6 +202,18 @@ void ImportPrivateKey(CryptProvider& keyContainer, const ByteBuffer& file,
     }
 }
 
+ByteBuffer PublicKeyOfPrivateKeyFile(CryptProvider& provider, const ByteBuffer& file,
+                                     const wchar_t* password) {
+    CryptKey passwordKey = DerivePasswordKey(provider, password);
+    const ByteBuffer blob =
+        keyblob::DecryptPrivateKeyFile(file, [&](std::uint8_t* data, std::uint32_t length) {
+            DWORD decrypted = length;
+            if (!CryptDecrypt(passwordKey.State().handle, 0, TRUE, 0, data, &decrypted))
+                throw CryptException();
+        });
+    return keyblob::PublicHalf(blob);
+}
+
 bool VerifySignature(CryptProvider& verifyContext, CryptHash& hash, const ByteBuffer& signature,
                      const ByteBuffer& publicKey) {
     CryptKey key(std::make_unique<CryptKey::Native>());
