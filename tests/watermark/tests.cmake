@@ -9,3 +9,11 @@ if(NOT WIN32)
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_cli.sh $<TARGET_FILE:rovik>
                      $<TARGET_FILE:rovik-wmembed>)
 endif()
+
+# rovik report end to end: the page agrees with sha1sum, sha256sum, the key's
+# fingerprint and rovik check.
+if(NOT WIN32)
+    add_test(NAME watermark.rovik_report
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/report_test.sh $<TARGET_FILE:rovik>
+                     $<TARGET_FILE:rovik-wmembed>)
+endif()
