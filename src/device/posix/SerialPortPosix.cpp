@@ -1,6 +1,6 @@
-// The recorder's port on Linux: its ttyACM device (interface 00 of USB 7E21:0C3A,
-// found through sysfs) or any tty named on the command line, in raw mode with
-// total time-outs kept by poll.
+// The recorder's port on Linux: /dev/rovik-15 from the packaged udev rule, else its
+// ttyACM device (interface 00 of USB 7E21:0C3A, found through sysfs) or any tty named on the
+// command line, in raw mode with total time-outs kept by poll.
 
 #include "base/Errors.h"
 #include "base/Unicode.h"
@@ -86,7 +86,7 @@ public:
         : sysfsRoot_(std::move(sysfsRoot)), devRoot_(std::move(devRoot)) {}
     std::vector<std::wstring> FindPorts() override {
         std::vector<std::wstring> out;
-        for (const auto& path : FindRecorderTtys(sysfsRoot_, devRoot_))
+        for (const auto& path : RecorderPortCandidates(sysfsRoot_, devRoot_))
             out.push_back(FromUtf8(path));
         return out;
     }

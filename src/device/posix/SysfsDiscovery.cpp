@@ -56,4 +56,23 @@ std::vector<std::string> FindRecorderTtys(const std::string& sysfsRoot,
     return found;
 }
 
+std::vector<std::string> RecorderPortCandidates(const std::string& sysfsRoot,
+                                                const std::string& devRoot) {
+    std::vector<std::string> ports;
+    std::error_code error;
+    const fs::path stable = fs::path(devRoot) / StableRecorderName;
+    const fs::path stableTarget = fs::canonical(stable, error);
+    if (!error)
+        ports.push_back(stable.string());
+    for (const auto& tty : FindRecorderTtys(sysfsRoot, devRoot)) {
+        // Trying the device a second time under its kernel name would only
+        // fail on the lock the first attempt still holds or repeat its answer.
+        std::error_code ttyError;
+        if (!stableTarget.empty() && fs::equivalent(stableTarget, tty, ttyError))
+            continue;
+        ports.push_back(tty);
+    }
+    return ports;
+}
+
 } // namespace rovik

@@ -76,6 +76,50 @@ TEST(SysfsDiscovery, TheFirstDeviceThatIdentifiesIsUsed) {
     EXPECT_EQ(recorder.Requests(), (std::vector<std::string>{"01", "22"}));
 }
 
+TEST(SysfsDiscovery, TheUdevNameComesFirstAndItsTtyIsNotTriedTwice) {
+    struct Case {
+        const char* what;
+        const char* stableTarget; // what dev/rovik-15 points to; nullptr: absent
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"no udev rule", nullptr, {"ttyACM1", "ttyACM3"}},
+        {"rule names ttyACM3", "ttyACM3", {"rovik-15", "ttyACM1"}},
+        {"rule names a tty sysfs does not list", "ttyUSB0", {"rovik-15", "ttyACM1", "ttyACM3"}},
+        {"dangling name", "ttyGone", {"ttyACM1", "ttyACM3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeSysfs sysfs;
+        sysfs.Add("1-1", "7e21", "0c3a", "00", "ttyACM1");
+        sysfs.Add("1-2", "7e21", "0c3a", "00", "ttyACM3");
+        fs::create_directories(sysfs.Dev());
+        for (const char* tty : {"ttyACM1", "ttyACM3", "ttyUSB0"})
+            std::ofstream(sysfs.Dev() + "/" + tty);
+        if (c.stableTarget != nullptr)
+            fs::create_symlink(c.stableTarget, sysfs.Dev() + "/rovik-15");
+        std::vector<std::string> expected;
+        for (const auto& name : c.expected)
+            expected.push_back(sysfs.Dev() + "/" + name);
+        EXPECT_EQ(RecorderPortCandidates(sysfs.Root(), sysfs.Dev()), expected);
+    }
+}
+
+TEST(SysfsDiscovery, ARecorderBehindTheUdevNameIsOpenedBeforeAnyOtherTty) {
+    FakeSysfs sysfs;
+    SimulatedRecorder stranger(std::map<std::string, std::string>{{"serial", "111"}});
+    SimulatedRecorder recorder(std::map<std::string, std::string>{{"serial", "777"}});
+    sysfs.Add("1-1", "7e21", "0c3a", "00", "ttyACM0");
+    fs::create_directories(sysfs.Dev());
+    fs::create_symlink(ToUtf8(stranger.PortPath()), sysfs.Dev() + "/ttyACM0");
+    fs::create_symlink(ToUtf8(recorder.PortPath()), sysfs.Dev() + "/rovik-15");
+
+    RecorderLink link(SysfsTransport(sysfs.Root(), sysfs.Dev()));
+    ASSERT_TRUE(link.Open());
+    EXPECT_EQ(link.SerialNumber(), 777);
+    EXPECT_TRUE(stranger.Requests().empty());
+}
+
 TEST(SysfsDiscovery, APortInUseIsPassedOver) {
     SimulatedRecorder recorder;
     RecorderLink first(NamedPortTransport(recorder.PortPath()));
