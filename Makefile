@@ -7,10 +7,12 @@ NATIVE := $(BUILD)/native
 WIN := $(BUILD)/win
 BENCH := $(BUILD)/bench
 FUZZ := $(BUILD)/fuzz
+RELEASE := $(BUILD)/release
+DIST := $(BUILD)/dist
 JOBS ?= $(shell nproc)
 TOOLCHAIN := cmake/mingw-w64-x86_64.cmake
 
-.PHONY: all setup native win test test-native test-win run bench fuzz format clean
+.PHONY: all setup native win test test-native test-win run bench fuzz format clean dist test-dist
 
 all: native win
 
@@ -28,7 +30,7 @@ win: setup
 	cmake --build $(WIN) -j$(JOBS)
 
 test-native: native
-	ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS)
+	ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS) -LE dist
 
 # The GUI scenarios drive real windows against timers (the main window's battery
 # read, Wine's own message timing): on a loaded machine one may miss a window by a
@@ -40,8 +42,19 @@ test-win: win
 	$(WIN_TESTS)
 
 test: native win
-	ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS)
+	ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS) -LE dist
 	$(WIN_TESTS)
+
+# Release packages in $(DIST): the Windows installer and a zip of the same files,
+# and rovik's .deb, from a native release tree (no sanitizers) and the Windows tree.
+dist: win
+	@[ -f $(RELEASE)/CMakeCache.txt ] || cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DROVIK_TESTS=OFF
+	cmake --build $(RELEASE) --target rovik -j$(JOBS)
+	packaging/make-dist.sh $(RELEASE) $(WIN) $(DIST)
+
+# The packages installed: the .deb with dpkg here, the installer in a fresh Wine prefix.
+test-dist: dist native
+	ctest --test-dir $(NATIVE) --output-on-failure -L dist
 
 run: win native
 	tools/run-manager.sh $(WIN) $(NATIVE)

@@ -9,6 +9,7 @@ packages=(
     mingw-w64-x86-64-dev
     wine fonts-wine xvfb xauth imagemagick locales
     libssl-dev openssl libmp3lame-dev lame sox mpg123
+    nsis lintian man-db bash-completion
 )
 
 missing=()
