@@ -24,6 +24,8 @@ SetCompressor /SOLID lzma
 !define SYNCHRONIZE 0x00100000
 
 Name "${PRODUCT}"
+Caption "Установка — ${PRODUCT}"
+UninstallCaption "Удаление — ${PRODUCT}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Vorlent Labs\Rovik-15 Manager"
 RequestExecutionLevel admin
@@ -40,6 +42,9 @@ VIAddVersionKey /LANG=1049 "LegalCopyright" "${PUBLISHER}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
+!define MUI_ABORTWARNING_TEXT "Прервать установку?"
+; The standard title runs to three lines with this name and loses the last one.
+!define MUI_WELCOMEPAGE_TITLE "Установка менеджера диктофона Ровик-15"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\RovikManager.exe"
 
 !insertmacro MUI_PAGE_WELCOME

@@ -78,5 +78,5 @@ chmod 644 "$deb/DEBIAN/control" "$deb/DEBIAN/md5sums"
 package=rovik_${version}_amd64.deb
 dpkg-deb --root-owner-group -Zxz --build "$deb" "$work/$package" >/dev/null
 # Errors fail the build; warnings are shown.
-lintian --fail-on error --suppress-tags no-manual-page "$work/$package" >&2
+lintian --fail-on error "$work/$package" >&2
 place "$work/$package" "$package"
