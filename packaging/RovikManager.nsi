@@ -60,9 +60,14 @@ VIAddVersionKey /LANG=1049 "LegalCopyright" "${PUBLISHER}"
 ; Installing or removing files under a running manager would leave it half old,
 ; half new (or fail on the locked exe): refuse with a clear message instead.
 !macro RefuseWhileRunning
-    System::Call 'kernel32::OpenMutexW(i ${SYNCHRONIZE}, i 0, w "${INSTANCE_MUTEX}") p .r0'
+    ; Another user's copy shows as a mutex this user may not open (access denied, 5).
+    System::Call 'kernel32::OpenMutexW(i ${SYNCHRONIZE}, i 0, w "${INSTANCE_MUTEX}") p .r0 ?e'
+    Pop $1
     ${If} $0 P<> 0
-        System::Call 'kernel32::CloseHandle(p r0)'
+    ${OrIf} $1 = 5
+        ${If} $0 P<> 0
+            System::Call 'kernel32::CloseHandle(p r0)'
+        ${EndIf}
         MessageBox MB_OK|MB_ICONEXCLAMATION "${RUNNING_TEXT}" /SD IDOK
         SetErrorLevel 3
         Quit

@@ -55,9 +55,10 @@ deb=$work/deb
 install -d "$deb/DEBIAN" "$deb/usr/bin" "$deb/usr/share/man/man1" "$deb/usr/share/doc/rovik" \
     "$deb/usr/share/bash-completion/completions" "$deb/usr/lib/udev/rules.d"
 install -m 755 -s "$rovik" "$deb/usr/bin/rovik"
+"$here/check-manpage.sh" "$rovik" "$here/rovik.1" || { echo "make-dist: rovik.1 is behind rovik --help" >&2; exit 1; }
 sed "s/@VERSION@/$version/" "$here/rovik.1" | gzip -9n >"$deb/usr/share/man/man1/rovik.1.gz"
 "$here/make-completion.sh" "$rovik" >"$deb/usr/share/bash-completion/completions/rovik"
-install -m 644 "$here/60-rovik-15.rules" "$deb/usr/lib/udev/rules.d/"
+install -m 644 "$here/70-rovik-15.rules" "$deb/usr/lib/udev/rules.d/"
 install -m 644 "$here/debian/copyright" "$deb/usr/share/doc/rovik/"
 sed "s/@VERSION@/$version/; s/@DATE@/$(date -R -d @"$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)")/" \
     "$here/debian/changelog" | gzip -9n >"$deb/usr/share/doc/rovik/changelog.gz"

@@ -15,7 +15,7 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $1, $6 }')
 for expected in "-rwxr-xr-x ./usr/bin/rovik" "-rw-r--r-- ./usr/share/man/man1/rovik.1.gz" \
     "-rw-r--r-- ./usr/share/bash-completion/completions/rovik" \
-    "-rw-r--r-- ./usr/lib/udev/rules.d/60-rovik-15.rules" "-rw-r--r-- ./usr/share/doc/rovik/copyright"; do
+    "-rw-r--r-- ./usr/lib/udev/rules.d/70-rovik-15.rules" "-rw-r--r-- ./usr/share/doc/rovik/copyright"; do
     grep -qxF -- "$expected" <<<"$contents" || fail "the package lacks '$expected'"
 done
 [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
