@@ -57,8 +57,11 @@ complete_line() {
     bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _rovik
              printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd " "' _ "$work/rovik.bash" "$@"
 }
+# Every first word of a command in rovik --help, once each.
+top=$("$rovik" --help | sed -n 's/^  rovik \([a-z][a-z0-9-]*\).*/\1/p' | LC_ALL=C sort -u | paste -sd " ")
+[[ " $top " == *" device "*" sign "* ]] || fail "rovik --help lists no commands: '$top'"
 cases=(
-    "rovik => --help --version check device info key mp3 repair sign unroll verify"
+    "rovik => --help --version $top"
     "rovik de=> device"
     "rovik device => clock debug info settings timers"
     "rovik key ex=> export-private export-public"
