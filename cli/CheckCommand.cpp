@@ -69,9 +69,9 @@ int RunCheck(Arguments& args) {
         return ExitFailure;
     }
     // The seam of a ring recording is no damage; any other row without a
-    // fragment is a gap or a recording without watermarks.
+    // fragment is a gap, a recording without watermarks or a file cut short.
     for (const ReportRow& row : rows)
-        if (!row.fragment && row.text == NoWatermarksText)
+        if (!row.fragment && row.text != CycleStartText && row.text != CycleContinueText)
             return ExitNegative;
     return ExitSuccess;
 }

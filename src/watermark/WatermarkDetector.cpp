@@ -13,6 +13,7 @@ namespace rovik {
 const wchar_t* const NoWatermarksText = L"Водяные знаки не найдены";
 const wchar_t* const CycleStartText = L"Начало цикла записи";
 const wchar_t* const CycleContinueText = L"Продолжение цикла записи";
+const wchar_t* const FileEndsEarlyText = L"Файл обрезан: дальше звука нет";
 
 namespace {
 
@@ -267,8 +268,11 @@ public:
                 progress_.SetDone(dataSize_);
                 return;
             }
-            if (file_.Read(buffer_ + carried_, needed) < needed)
+            const std::uint32_t got = file_.Read(buffer_ + carried_, needed);
+            if (got < needed) {
+                EndEarly(got);
                 return;
+            }
             Descramble(buffer_ + carried_, needed, sampleWidth_, history_);
             if (FlagAt(buffer_, sampleWidth_))
                 CheckFlaggedWindow();
@@ -280,6 +284,16 @@ public:
     }
 
 private:
+    // The file holds less than its data size claims: what was read up to here
+    // stands, and the report marks the rest as missing.
+    void EndEarly(std::uint32_t got) {
+        if (fragmentOpen_) {
+            CloseEntry();
+            fragmentOpen_ = false;
+        }
+        table_.fileEnd = position_ + got;
+    }
+
     // A window that starts with a flag: a valid frame joins a fragment and the
     // next window starts right behind it; anything else ends the running fragment.
     void CheckFlaggedWindow() {

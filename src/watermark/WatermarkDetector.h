@@ -25,6 +25,7 @@ namespace rovik {
 extern const wchar_t* const NoWatermarksText;  // "Водяные знаки не найдены"
 extern const wchar_t* const CycleStartText;    // "Начало цикла записи"
 extern const wchar_t* const CycleContinueText; // "Продолжение цикла записи"
+extern const wchar_t* const FileEndsEarlyText; // the tail that the data size claims beyond the file
 
 // RingStart of a file that is not a ring recording (−1 as a 32-bit number).
 constexpr std::uint32_t NoRingStart = 0xFFFFFFFF;
@@ -55,6 +56,8 @@ struct WatermarkFragment {
 struct FragmentTable {
     std::array<WatermarkFragment, MaxWatermarkFragments> entries{};
     std::uint32_t count = 0; // closed entries
+    // Set when the file ends before its data size: the data bytes it holds.
+    std::optional<std::uint32_t> fileEnd;
 };
 
 // One line of the report: a fragment or a labelled gap.

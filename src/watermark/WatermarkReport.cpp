@@ -41,8 +41,16 @@ std::wstring FragmentText(const WatermarkFragment& fragment) {
 std::vector<ReportRow> BuildFragmentReport(const WatermarkInput& input,
                                            const FragmentTable& table) {
     std::vector<ReportRow> rows;
+    // What the data size claims beyond the end of the file is a row of its own.
+    const std::uint32_t end = table.fileEnd ? *table.fileEnd : input.dataSize;
+    const auto addMissingTail = [&] {
+        if (end < input.dataSize)
+            rows.push_back({end, input.dataSize, FileEndsEarlyText, std::nullopt});
+    };
     if (table.count == 0) {
-        rows.push_back({0, input.dataSize, NoWatermarksText, std::nullopt});
+        if (end > 0)
+            rows.push_back({0, end, NoWatermarksText, std::nullopt});
+        addMissingTail();
         return rows;
     }
     std::uint32_t prev = 0;
@@ -53,8 +61,9 @@ std::vector<ReportRow> BuildFragmentReport(const WatermarkInput& input,
         rows.push_back({entry.start, entry.end, FragmentText(entry), entry});
         prev = entry.end;
     }
-    if (static_cast<std::uint64_t>(prev) + input.window < input.dataSize)
-        rows.push_back({prev, input.dataSize, NoWatermarksText, std::nullopt});
+    if (static_cast<std::uint64_t>(prev) + input.window < end)
+        rows.push_back({prev, end, NoWatermarksText, std::nullopt});
+    addMissingTail();
     return rows;
 }
 

@@ -24,6 +24,7 @@ const std::wstring F = L"F";
 const std::wstring None = NoWatermarksText;
 const std::wstring Start = CycleStartText;
 const std::wstring Continue = CycleContinueText;
+const std::wstring EndsEarly = FileEndsEarlyText;
 
 std::vector<Row> Layout(const std::vector<ReportRow>& rows) {
     std::vector<Row> out;
@@ -271,7 +272,8 @@ TEST(WatermarkDetector, RecordingWithoutWatermarkIsOneRow) {
 }
 
 // A "data" size beyond the end of the file: the scan stops at the short read,
-// before the data size; the fragment still open then is not listed.
+// before the data size; the fragment still open then ends there, and what the
+// header claims beyond the file is a row of its own.
 TEST(WatermarkDetector, DataLongerThanFileEndsAtShortRead) {
     test::TempDir dir;
     const std::wstring path = dir.File(L"cut-off.wav");
@@ -287,7 +289,35 @@ TEST(WatermarkDetector, DataLongerThanFileEndsAtShortRead) {
     const ScanResult scan = Scan(path);
     EXPECT_LT(scan.position, 100U * 512);
     EXPECT_TRUE(scan.error.empty());
-    EXPECT_EQ(Layout(scan.rows), (std::vector<Row>{{0, 10 * 512, F}, {10 * 512, 100 * 512, None}}));
+    ASSERT_EQ(scan.rows.size(), 4U);
+    const std::uint32_t second = scan.rows[2].begin;
+    EXPECT_EQ(Layout(scan.rows), (std::vector<Row>{{0, 10 * 512, F},
+                                                   {10 * 512, second, None},
+                                                   {second, 40 * 512, F},
+                                                   {40 * 512, 100 * 512, EndsEarly}}));
+}
+
+// Data that claims more than the file holds, cut inside a window: the fragment
+// open at the short read keeps everything up to the last whole window, the
+// missing tail is reported from the file's last byte on, and the file is only
+// read.
+TEST_P(WatermarkWidths, TruncatedFileKeepsOpenFragmentAndReportsMissingTail) {
+    test::TempDir dir;
+    const std::wstring whole = dir.File(L"whole.wav");
+    const wmembed::EmbedResult written =
+        WriteWatermarkedRecording(whole, Recording(GetParam(), 40));
+    std::string bytes = test::TempDir::ReadAll(whole);
+    const std::uint32_t claimed = 100 * W();
+    std::memcpy(bytes.data() + written.dataOffset - 4, &claimed, 4);
+    const std::uint32_t held = 30 * W() + W() / 2;
+    bytes.resize(written.dataOffset + held);
+    const std::wstring path = dir.WriteFile(L"cut-off.wav", bytes);
+
+    const ScanResult scan = Scan(path);
+    EXPECT_TRUE(scan.error.empty());
+    EXPECT_EQ(Layout(scan.rows), (std::vector<Row>{{0, 30 * W(), F}, {held, claimed, EndsEarly}}));
+    EXPECT_EQ(scan.rows[0].text, FragmentText(3'446'607'900U));
+    EXPECT_EQ(test::TempDir::ReadAll(path), bytes);
 }
 
 TEST(WatermarkDetector, StopFlagEndsScanBeforeTheFirstWindow) {
@@ -450,6 +480,34 @@ TEST(WatermarkReport, FinalRowAndEmptyTable) {
               (std::vector<Row>{{0, 10000 - 514, F}, {10000 - 514, 10000, None}}));
     EXPECT_EQ(Layout(BuildFragmentReport(input, FragmentTable{})),
               (std::vector<Row>{{0, 10000, None}}));
+}
+
+// The rows of a file that ends before its data size: the tail beyond the file
+// is its own row, and the usual gap rules apply up to the file's end.
+TEST(WatermarkReport, FileEndingEarlyGetsTailRow) {
+    const WatermarkInput input{2, 512, 16000, 10000, NoRingStart};
+    struct Case {
+        FragmentTable table;
+        std::uint32_t fileEnd;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {FragmentTable{}, 0, {{0, 10000, EndsEarly}}},
+        {FragmentTable{}, 3000, {{0, 3000, None}, {3000, 10000, EndsEarly}}},
+        // Within one window of the file's end: no gap row before the tail.
+        {Table({{0, 2048}}), 2048 + 512, {{0, 2048, F}, {2048 + 512, 10000, EndsEarly}}},
+        {Table({{0, 2048}}),
+         2048 + 514,
+         {{0, 2048, F}, {2048, 2562, None}, {2562, 10000, EndsEarly}}},
+        {Table({{0, 1024}, {2048, 4096}}),
+         4096,
+         {{0, 1024, F}, {1024, 2048, None}, {2048, 4096, F}, {4096, 10000, EndsEarly}}},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        FragmentTable table = cases[i].table;
+        table.fileEnd = cases[i].fileEnd;
+        EXPECT_EQ(Layout(BuildFragmentReport(input, table)), cases[i].rows) << "case " << i;
+    }
 }
 
 TEST(WatermarkReport, FragmentTextShowsTimeIdentifierAndNumber) {

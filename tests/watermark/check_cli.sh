@@ -32,6 +32,23 @@ cat > "$work/expected.json" <<'END'
 END
 diff -u "$work/expected.json" "$work/out.json" || fail "json rows"
 
+# A file cut short (its data size claims 51200 bytes, it holds 15616): the
+# fragment read before the end stays, the missing tail is its own row, and the
+# verdict is negative; the file is only read.
+"$embed" "$work/cut.wav" --audio silence --bytes 20480 --time 3446607900 > /dev/null
+printf '\x00\xc8\x00\x00' | dd of="$work/cut.wav" bs=1 seek=76 conv=notrunc status=none
+truncate -s $((80 + 15616)) "$work/cut.wav"
+cp "$work/cut.wav" "$work/cut.orig"
+status=0
+LC_ALL=C "$rovik" check "$work/cut.wav" > "$work/out.txt" || status=$?
+[ $status -eq 1 ] || fail "a file cut short: status $status"
+cat > "$work/expected.txt" <<'END'
+00:00:00.000  00:00:00.960  00:00:00.960  03/21/09 07:05:00, "ROVIK-15", 15001
+00:00:00.976  00:00:03.200  00:00:02.224  Файл обрезан: дальше звука нет
+END
+diff -u "$work/expected.txt" "$work/out.txt" || fail "rows of a file cut short"
+cmp -s "$work/cut.wav" "$work/cut.orig" || fail "the file cut short was changed"
+
 # Not a recording, too short, missing: the check cannot be done (status 3), the
 # message on stderr.
 printf 'not a wave file' > "$work/text.wav"
