@@ -178,7 +178,7 @@ void GatherBits(const std::uint8_t* p, std::uint32_t sampleWidth, std::uint8_t* 
 
 } // namespace
 
-void ParseWaveHeader(BinaryFile& file, WatermarkInput& input) {
+void ParseWaveHeader(RandomAccessFile& file, WatermarkInput& input) {
     std::uint8_t header[RiffHeaderBytes];
     if (file.Read(header, RiffHeaderBytes) != RiffHeaderBytes)
         ThrowNotFound();
@@ -212,7 +212,7 @@ void ParseWaveHeader(BinaryFile& file, WatermarkInput& input) {
     file.Seek64(static_cast<std::int64_t>(RiffHeaderBytes) + formatLength, SeekMethod::Begin);
 }
 
-void FindDataChunk(BinaryFile& file, WatermarkInput& input) {
+void FindDataChunk(RandomAccessFile& file, WatermarkInput& input) {
     for (;;) {
         std::uint8_t header[ChunkHeaderSize];
         if (file.Read(header, ChunkHeaderSize) != ChunkHeaderSize)
@@ -238,9 +238,12 @@ void FindDataChunk(BinaryFile& file, WatermarkInput& input) {
 }
 
 WatermarkDetector::WatermarkDetector(const std::wstring& path)
-    : file_(path, FileAccess::ReadExisting) {
-    ParseWaveHeader(file_, input_);
-    FindDataChunk(file_, input_);
+    : WatermarkDetector(std::make_unique<BinaryFile>(path, FileAccess::ReadExisting)) {}
+
+WatermarkDetector::WatermarkDetector(std::unique_ptr<RandomAccessFile> file)
+    : file_(std::move(file)) {
+    ParseWaveHeader(*file_, input_);
+    FindDataChunk(*file_, input_);
     if (input_.dataSize < input_.window)
         ThrowNotFound();
 }
@@ -252,7 +255,7 @@ namespace {
 // start there.
 class FrameScanner {
 public:
-    FrameScanner(BinaryFile& file, const WatermarkInput& input, FragmentTable& table,
+    FrameScanner(RandomAccessFile& file, const WatermarkInput& input, FragmentTable& table,
                  std::uint8_t* window, Progress& progress)
         : file_(file), sampleWidth_(input.sampleWidth), windowBytes_(input.window),
           dataSize_(input.dataSize), table_(table), buffer_(window), progress_(progress) {}
@@ -379,7 +382,7 @@ private:
         }
     }
 
-    BinaryFile& file_;
+    RandomAccessFile& file_;
     const std::uint32_t sampleWidth_;
     const std::uint32_t windowBytes_;
     const std::uint32_t dataSize_;
@@ -398,7 +401,7 @@ private:
 
 void WatermarkDetector::ScanWatermarks(Progress& progress) {
     try {
-        FrameScanner(file_, input_, table_, window_.data(), progress).Run();
+        FrameScanner(*file_, input_, table_, window_.data(), progress).Run();
     } catch (const Exception& e) {
         std::wstring text;
         e.Describe(text);

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,11 +79,11 @@ struct ReportRow {
 // Reads the RIFF and "fmt " headers from the file's start and leaves the file
 // just behind the "fmt " body. Throws TextException(NoWatermarksText) when the
 // file is not a RIFF WAVE file with "fmt " first and 8-, 16- or 24-bit samples.
-void ParseWaveHeader(BinaryFile& file, WatermarkInput& input);
+void ParseWaveHeader(RandomAccessFile& file, WatermarkInput& input);
 // Walks the chunks from the current position to "data", taking the ring start
 // from the recorder's metadata on the way; leaves the file at the first audio
 // byte. Throws TextException(NoWatermarksText) when there is no data chunk.
-void FindDataChunk(BinaryFile& file, WatermarkInput& input);
+void FindDataChunk(RandomAccessFile& file, WatermarkInput& input);
 
 // The report rows for a finished scan.
 std::vector<ReportRow> BuildFragmentReport(const WatermarkInput& input, const FragmentTable& table);
@@ -102,6 +103,8 @@ public:
     // Opens the file and reads its headers; throws FileException when it cannot
     // be opened and TextException(NoWatermarksText) when it cannot be checked.
     explicit WatermarkDetector(const std::wstring& path);
+    // The same on a file that is already open (a file in memory for fuzzing).
+    explicit WatermarkDetector(std::unique_ptr<RandomAccessFile> file);
     WatermarkDetector(const WatermarkDetector&) = delete;
     WatermarkDetector& operator=(const WatermarkDetector&) = delete;
 
@@ -120,7 +123,7 @@ public:
     }
 
 private:
-    BinaryFile file_;
+    std::unique_ptr<RandomAccessFile> file_;
     WatermarkInput input_;
     FragmentTable table_;
     std::array<std::uint8_t, MaxWatermarkWindow> window_{};

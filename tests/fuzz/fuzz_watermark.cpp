@@ -3,14 +3,16 @@
 
 #include "RecordingFuzzFile.h"
 #include "base/Errors.h"
+#include "base/MemoryFile.h"
 #include "watermark/WatermarkDetector.h"
+
+#include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace rovik;
     using fuzz::Check;
-    const std::wstring path = fuzz::WriteInput("watermark.wav", data, size);
     try {
-        WatermarkDetector detector(path);
+        WatermarkDetector detector(std::make_unique<MemoryFile>(L"watermark.wav", data, size));
         Progress progress;
         detector.ScanWatermarks(progress);
         const WatermarkInput& input = detector.Input();
