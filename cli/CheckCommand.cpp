@@ -71,7 +71,7 @@ int RunCheck(Arguments& args) {
     // The seam of a ring recording is no damage; any other row without a
     // fragment is a gap, a recording without watermarks or a file cut short.
     for (const ReportRow& row : rows)
-        if (!row.fragment && row.text != CycleStartText && row.text != CycleContinueText)
+        if (IsDamageRow(row))
             return ExitNegative;
     return ExitSuccess;
 }

@@ -149,7 +149,7 @@ std::string Timeline(const std::vector<ReportRow>& rows, std::uint32_t length) {
     constexpr double MinGapWidth = 5;
     for (const ReportRow& row : rows) {
         const double x = row.begin * scale, w = (row.end - row.begin) * scale;
-        if (row.text == NoWatermarksText)
+        if (IsDamageRow(row))
             rect(std::max(0.0, x + w / 2 - std::max(w, MinGapWidth) / 2), 0,
                  std::max(w, MinGapWidth), TimelineHeight, "#d03a30");
         else if (!row.fragment)
@@ -173,7 +173,7 @@ std::string WatermarkSection(const std::wstring& path) {
         const std::vector<ReportRow> rows = detector.BuildFragmentReport();
         bool intact = progress.ErrorText().empty();
         for (const ReportRow& row : rows)
-            intact = intact && (row.fragment || row.text != NoWatermarksText);
+            intact = intact && !IsDamageRow(row);
         out += std::string("<p class=\"") + (intact ? "good" : "bad") + "\">" +
                Html(intact ? L"Запись цела: пропусков между фрагментами нет."
                            : L"Найдены пропуски или записи без водяных знаков.") +
@@ -187,9 +187,9 @@ std::string WatermarkSection(const std::wstring& path) {
                Html(L"Сведения") + "</th></tr>\n";
         for (const ReportRow& row : rows)
             out += std::string("<tr class=\"") +
-                   (row.fragment                   ? ""
-                    : row.text == NoWatermarksText ? "gaprow"
-                                                   : "seamrow") +
+                   (row.fragment       ? ""
+                    : IsDamageRow(row) ? "gaprow"
+                                       : "seamrow") +
                    "\"><td>" + Html(FormatPosition(row.begin, input.bytesPerSecond)) + "</td><td>" +
                    Html(FormatPosition(row.end, input.bytesPerSecond)) + "</td><td>" +
                    Html(FormatPosition(row.end - row.begin, input.bytesPerSecond)) + "</td><td>" +

@@ -76,6 +76,12 @@ struct ReportRow {
     }
 };
 
+// A row that says audio is missing or unmarked: a gap, a recording without
+// watermarks or the tail of a file cut short (the seam of a ring is no damage).
+inline bool IsDamageRow(const ReportRow& row) {
+    return !row.fragment && row.text != CycleStartText && row.text != CycleContinueText;
+}
+
 // Reads the RIFF and "fmt " headers from the file's start and leaves the file
 // just behind the "fmt " body. Throws TextException(NoWatermarksText) when the
 // file is not a RIFF WAVE file with "fmt " first and 8-, 16- or 24-bit samples.

@@ -52,6 +52,15 @@ cp rec.wav copy.wav
 "$rovik" report copy.wav --key pub.key >/dev/null && has "unsigned" "Нет файла подписи." copy.wav.html
 "$rovik" report copy.wav --force >/dev/null && has "no key" "открытый ключ не указан" copy.wav.html
 
+# A file cut short: its data size claims more than it holds; the missing tail
+# is damage, not intact audio.
+"$wmembed" cut.wav --audio silence --bytes 20480 >/dev/null
+printf '\x00\xc8\x00\x00' | dd of=cut.wav bs=1 seek=76 conv=notrunc status=none
+truncate -s $((80 + 15616)) cut.wav
+"$rovik" report cut.wav --force >/dev/null
+has "cut short: a gap" "Найдены пропуски" cut.wav.html
+has "cut short: the tail's row" "Файл обрезан: дальше звука нет" cut.wav.html
+
 # Not a WAV: file facts and signature, and why the rest is missing.
 head -c 5000 /dev/urandom >notes.mp3
 "$rovik" sign notes.mp3 >/dev/null
