@@ -181,7 +181,7 @@ private:
     int slave_ = -1;
 };
 
-enum class Fault { None, Silent, Partial, WrongIdentity, Slow, Vanish };
+enum class Fault { None, Silent, Partial, WrongIdentity, Slow, Vanish, CorruptBlock };
 
 struct State {
     std::uint16_t vendor = 0x7E21;
@@ -204,6 +204,8 @@ struct State {
     std::uint8_t watermarks = 1;
     std::array<std::array<std::uint8_t, TimerRecordSize>, Timers> timers{};
     Bytes firmware = Bytes(FirmwareMemorySize, 0xFF);
+    // Reading out block n answers another block number from here on.
+    std::size_t firmwareBlocks = BlockCount;
     std::string debugText = "Rovik-15 debug\nNAND ok\n";
     std::size_t debugChunk = 64;
     bool levelWobble = false;
@@ -506,12 +508,16 @@ private:
             out.push_back(0);
             break;
         case 0x1F:
-            if (rovik::LoadLe16(in) < BlockCount)
-                std::copy_n(in + 2, BlockSize,
-                            s.firmware.begin() + rovik::LoadLe16(in) * BlockSize);
+            if (rovik::LoadLe16(in) < BlockCount) {
+                const auto at = s.firmware.begin() + rovik::LoadLe16(in) * BlockSize;
+                std::copy_n(in + 2, BlockSize, at);
+                // A flash cell that did not take the write.
+                if (s.fault == Fault::CorruptBlock && rovik::LoadLe16(in) == s.faultValue)
+                    at[BlockSize / 2] ^= 0x01;
+            }
             break;
         case 0x20:
-            if (rovik::LoadLe16(in) < BlockCount) {
+            if (rovik::LoadLe16(in) < s.firmwareBlocks) {
                 Put16(out, rovik::LoadLe16(in));
                 out.insert(out.end(), s.firmware.begin() + rovik::LoadLe16(in) * BlockSize,
                            s.firmware.begin() + (rovik::LoadLe16(in) + 1) * BlockSize);
@@ -645,6 +651,15 @@ public:
             s.debugChunk = Number(value);
             if (s.debugChunk == 0 || s.debugChunk > 255)
                 throw std::invalid_argument("debug-chunk is 1..255");
+        } else if (key == "firmware-pattern") {
+            // Every byte differs from its neighbours and from the same byte of the
+            // neighbouring blocks, so a block out of place shows.
+            for (std::size_t at = 0; at < s.firmware.size(); ++at)
+                s.firmware[at] = static_cast<std::uint8_t>(at % BlockSize * 7 + at / BlockSize);
+        } else if (key == "firmware-blocks") {
+            s.firmwareBlocks = Number(value);
+            if (s.firmwareBlocks > BlockCount)
+                throw std::invalid_argument("firmware-blocks is 0..2048");
         } else if (key == "wobble")
             s.levelWobble = Number(value) != 0;
         else if (key == "fault")
@@ -679,14 +694,17 @@ private:
         std::string mode;
         unsigned n = 0;
         in >> mode >> n;
-        static const std::map<std::string, Fault> modes = {
-            {"none", Fault::None},       {"silent", Fault::Silent},
-            {"partial", Fault::Partial}, {"wrong-identity", Fault::WrongIdentity},
-            {"slow", Fault::Slow},       {"vanish", Fault::Vanish}};
+        static const std::map<std::string, Fault> modes = {{"none", Fault::None},
+                                                           {"silent", Fault::Silent},
+                                                           {"partial", Fault::Partial},
+                                                           {"wrong-identity", Fault::WrongIdentity},
+                                                           {"slow", Fault::Slow},
+                                                           {"vanish", Fault::Vanish},
+                                                           {"corrupt-block", Fault::CorruptBlock}};
         const auto it = modes.find(mode);
-        if (it == modes.end())
+        if (it == modes.end() || (it->second == Fault::CorruptBlock && in.fail()))
             throw std::invalid_argument(
-                "fault none|silent|partial|wrong-identity|slow MS|vanish N");
+                "fault none|silent|partial|wrong-identity|slow MS|vanish N|corrupt-block N");
         if ((it->second == Fault::Slow || it->second == Fault::Vanish) && n == 0)
             throw std::invalid_argument("fault " + mode + " needs a number above 0");
         s.fault = it->second;
@@ -705,7 +723,8 @@ private:
             << Hex({s.sources.begin(), s.sources.end()}) << "\nrate " << unsigned{s.rate}
             << "\nencoding " << unsigned{s.encoding} << "\nring "
             << Hex({s.ring.begin(), s.ring.end()}) << "\nautodetect " << unsigned{s.autoDetect}
-            << "\nwatermarks " << unsigned{s.watermarks} << "\n";
+            << "\nwatermarks " << unsigned{s.watermarks} << "\nfirmware-blocks " << s.firmwareBlocks
+            << "\n";
         for (unsigned i = 0; i < Timers; ++i)
             out << "timer" << i << ' ' << Hex({s.timers[i].begin(), s.timers[i].end()}) << '\n';
         out << "formats " << s.formats << "\ncommits " << s.commits << "\ncommands " << s.commands
@@ -733,7 +752,7 @@ private:
         }
         // Requests the client wrote before asking may still be on their way
         // through the pty: take them in first.
-        if (verb == "state" || verb == "log" || verb == "block")
+        if (verb == "state" || verb == "log" || verb == "block" || verb == "save-firmware")
             DrainLink();
         if (verb == "state")
             return StateText();
@@ -755,6 +774,10 @@ private:
                              state_.firmware.begin() + static_cast<long>((n + 1) * BlockSize))) +
                    "\n";
         }
+        if (verb == "save-firmware") {
+            SaveFirmware(rest);
+            return "";
+        }
         if (verb == "vanish") {
             Vanish();
             return "";
@@ -775,6 +798,17 @@ private:
             return "";
         }
         throw std::invalid_argument("unknown command " + verb);
+    }
+
+    // The whole firmware memory into a file.
+    void SaveFirmware(const std::string& path) const {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr)
+            throw std::invalid_argument("cannot create " + path);
+        const bool written = std::fwrite(state_.firmware.data(), 1, state_.firmware.size(), file) ==
+                             state_.firmware.size();
+        if (std::fclose(file) != 0 || !written)
+            throw std::invalid_argument("cannot write " + path);
     }
 
     Pty link_;
