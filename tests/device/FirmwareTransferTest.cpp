@@ -5,13 +5,17 @@
 #include "device/SimulatedRecorder.h"
 #include "support/ThrownMessage.h"
 
+#include "base/ByteOrder.h"
 #include "base/MemoryFile.h"
 #include "device/FirmwareTransfer.h"
+#include "device/Transport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 using namespace rovik;
 using namespace rovik::test;
@@ -197,6 +201,61 @@ TEST_F(FirmwareTransfer, AReadOutSavesEveryBlockTheRecorderDelivers) {
     MemoryFile partial(L"partial.bin", Bytes{});
     EXPECT_THROW(ReadFirmwareOut(*link, partial, nullptr), RovikException);
     EXPECT_EQ(partial.Bytes().size(), 7u * 256);
+}
+
+// A recorder that answers every firmware block it is asked for with that block's
+// number, as one that does not know the end of its own memory would.
+class EchoingRecorderPort : public SerialPort {
+public:
+    void SetTimeouts(std::uint32_t) override {}
+    std::size_t Write(const std::uint8_t* bytes, std::size_t count) override {
+        request_.insert(request_.end(), bytes, bytes + count);
+        if (request_[0] == 0x01) { // identification: a 1.2.0 recorder, no capability query
+            for (const std::uint16_t v : {0x7E21, 0x0C3A, 1, 2, 0, 77})
+                Put16(v);
+            request_.clear();
+        } else if (request_[0] == 0x20 && request_.size() == 3) {
+            Put16(LoadLe16(request_.data() + 1));
+            reply_.insert(reply_.end(), FirmwareBlockSize, 0x5A);
+            request_.clear();
+        }
+        return count;
+    }
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+        const std::size_t n = std::min(count, reply_.size() - replied_);
+        std::memcpy(buffer, reply_.data() + replied_, n);
+        replied_ += n;
+        if (replied_ == reply_.size()) {
+            reply_.clear();
+            replied_ = 0;
+        }
+        return n;
+    }
+
+private:
+    void Put16(std::uint16_t v) {
+        reply_.push_back(static_cast<std::uint8_t>(v));
+        reply_.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    std::vector<std::uint8_t> request_;
+    std::vector<std::uint8_t> reply_;
+    std::size_t replied_ = 0;
+};
+
+class EchoingRecorder : public LinkTransport {
+public:
+    std::vector<std::wstring> FindPorts() override { return {L"echo"}; }
+    std::unique_ptr<SerialPort> OpenPort(const std::wstring&) override {
+        return std::make_unique<EchoingRecorderPort>();
+    }
+};
+
+TEST(FirmwareReadOut, StopsWhereTheBlockNumbersEnd) {
+    RecorderLink link(std::make_unique<EchoingRecorder>());
+    ASSERT_TRUE(link.Open());
+    MemoryFile out(L"out.bin", Bytes{});
+    EXPECT_EQ(ReadFirmwareOut(link, out, nullptr), 65536u);
+    EXPECT_EQ(out.Bytes().size(), 65536u * 256) << "block 0 again would start an endless file";
 }
 
 } // namespace
