@@ -16,9 +16,13 @@
 #include "manager/settings/ChangePinDlg.h"
 #include "manager/settings/ClockDlg.h"
 #include "manager/settings/PinDlg.h"
+#include "manager/settings/ServiceMenuDlg.h"
+#include "manager/settings/UpdateFirmware.h"
 #include "ui/ControlGeometry.h"
 
 #include <commctrl.h>
+
+#include <functional>
 
 namespace rovik {
 
@@ -49,6 +53,8 @@ struct WorkflowOwner {
     HWND window;
     RecorderLink& link;
     RecorderTime shownTime; // the recorder time the window shows
+    // Shows the link's serial number at once (after the service menu changed it).
+    const std::function<void()>& showSerialNumber;
 };
 
 struct Workflow {
@@ -87,9 +93,10 @@ constexpr Workflow Workflows[] = {
      }},
     {IDC_RECORDING_SETTINGS, nullptr},
     {IDC_TIMERS, nullptr},
-    {IDC_UPDATE_FIRMWARE, nullptr},
+    {IDC_UPDATE_FIRMWARE, [](const WorkflowOwner& o) { UpdateFirmware(o.window, o.link); }},
     {IDC_FILE_MANAGER, [](const WorkflowOwner& o) { ShowFileManagerDialog(o.window); }},
-    {IDC_SERVICE_MENU, nullptr},
+    {IDC_SERVICE_MENU,
+     [](const WorkflowOwner& o) { ShowServiceMenu(o.window, o.link, o.showSerialNumber); }},
 };
 
 // The charging animation's step lives as long as the process: a new
@@ -201,7 +208,12 @@ void ManagerDlg::PollDevice() {
 void ManagerDlg::Disconnect() {
     link_.Close();
     ShowDisconnected();
-    CloseAllPopups();
+    // A firmware update's window cannot be closed, and the message that follows
+    // it tells the user whether the recorder still holds a whole firmware: closing
+    // popups then would only spin on the one window and sweep that message away.
+    if (runningWorkflow_ != IDC_UPDATE_FIRMWARE) {
+        CloseAllPopups();
+    }
 }
 
 void ManagerDlg::Connect() {
@@ -314,7 +326,16 @@ bool ManagerDlg::OnButtonClicked(int id) {
             continue;
         }
         if (workflow.start) {
-            workflow.start({Handle(), link_, lastShown_});
+            const std::function<void()> showSerialNumber = [this] {
+                serialNumber_.SetText(L"%u", static_cast<unsigned>(link_.SerialNumber()));
+            };
+            // Cleared however the workflow ends.
+            struct Running {
+                int& slot;
+                ~Running() { slot = 0; }
+            } running{runningWorkflow_};
+            runningWorkflow_ = id;
+            workflow.start({Handle(), link_, lastShown_, showSerialNumber});
         }
         // A workflow may have set the recorder's clock: the display follows at once.
         if (link_.IsOpen()) {

@@ -53,6 +53,8 @@ private:
     TextLabel time_;
     WindowIcons icons_;
     RecorderTime lastShown_ = NothingShown;
+    // The button whose workflow runs now, 0 when none.
+    int runningWorkflow_ = 0;
 
     static constexpr RecorderTime NothingShown = 0xFFFFFFFF;
 };

@@ -20,6 +20,7 @@
 //   listview W ID | listview-any W (rows: "S" or "-", then the cells, tab-separated)
 //   devicechange | power W EVENT | write-line PATH TEXT | hold-mutex NAME MS
 //   focus W (the control id that has the keyboard focus in the window's thread)
+//   lines W ID (the line count of a multi-line edit)
 //   client-size W ID ("WIDTH HEIGHT") | click-at W ID X Y (client pixels, posted)
 //   slider W ID ("POSITION MIN MAX") | set-slider W ID POSITION (as a drag would)
 // List views, toolbars and menus (ROW and COLUMN count from 0):
@@ -981,6 +982,17 @@ int Run(const std::vector<std::wstring>& args) {
             return 1;
         }
         Say(IsZoomed(window) ? L"1" : L"0");
+        return 0;
+    }
+    if (command == L"lines" && need(2)) {
+        // The number of lines a multi-line edit shows: a bare line feed breaks none.
+        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+        DWORD_PTR lines = 0;
+        if (!item || !SendMessageTimeoutW(item, EM_GETLINECOUNT, 0, 0, SMTO_ABORTIFHUNG,
+                                          SendTimeout, &lines)) {
+            return 1;
+        }
+        Say(std::to_wstring(lines));
         return 0;
     }
     if (command == L"iconic" && need(1)) {

@@ -1,0 +1,38 @@
+#include "manager/settings/UpdateFirmware.h"
+
+#include "base/Errors.h"
+#include "manager/settings/FirmwareUpdateDlg.h"
+#include "ui/FileDialogs.h"
+#include "ui/Messages.h"
+
+#include <commdlg.h>
+
+namespace rovik {
+
+namespace {
+constexpr const wchar_t* FirmwareFilter = L"Файлы прошивки (*.bin)|*.bin|Все файлы (*.*)|*.*|";
+constexpr const wchar_t* ChooseFirmwareTitle = L"Выберите файл прошивки";
+constexpr const wchar_t* UpdatedText = L"Прошивка успешно записана в устройство.";
+} // namespace
+
+void UpdateFirmware(HWND owner, RecorderLink& link) {
+    FileDialog dialog;
+    dialog.owner = owner;
+    dialog.filter = FirmwareFilter;
+    dialog.defaultExtension = L"bin";
+    dialog.flags = OFN_FILEMUSTEXIST | OFN_READONLY;
+    if (!RunFileDialog(dialog, L"", ChooseFirmwareTitle)) {
+        return;
+    }
+    // The file dialog's place is drawn again before the transfer holds the link.
+    RedrawWindow(owner, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    try {
+        if (RunFirmwareUpdate(owner, link, dialog.fileName)) {
+            AppMessageBox(UpdatedText, MB_OK | MB_ICONINFORMATION);
+        }
+    } catch (const Exception& e) {
+        Show(e);
+    }
+}
+
+} // namespace rovik
