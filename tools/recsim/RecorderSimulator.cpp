@@ -516,16 +516,16 @@ private:
                     at[BlockSize / 2] ^= 0x01;
             }
             break;
-        case 0x20:
-            if (rovik::LoadLe16(in) < s.firmwareBlocks) {
-                Put16(out, rovik::LoadLe16(in));
-                out.insert(out.end(), s.firmware.begin() + rovik::LoadLe16(in) * BlockSize,
-                           s.firmware.begin() + (rovik::LoadLe16(in) + 1) * BlockSize);
-            } else {
-                Put16(out, NoSuchBlock);
-                out.insert(out.end(), BlockSize, 0xFF);
-            }
+        case 0x20: {
+            // The block number as answered, then the block (0xFF past the firmware).
+            const std::size_t block = rovik::LoadLe16(in);
+            const bool known = block < s.firmwareBlocks;
+            out.assign(2 + BlockSize, 0xFF);
+            rovik::StoreLe16(out.data(), known ? static_cast<std::uint16_t>(block) : NoSuchBlock);
+            if (known)
+                std::copy_n(s.firmware.data() + block * BlockSize, BlockSize, out.data() + 2);
             break;
+        }
         case 0x22:
             out = {s.variant, s.capability2};
             break;
