@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -77,6 +78,11 @@ std::vector<std::string> Arguments::Positionals() const {
         out.push_back(word);
     }
     return out;
+}
+
+bool PathExists(const std::wstring& path) {
+    struct stat st {};
+    return ::lstat(PathToNative(path).c_str(), &st) == 0;
 }
 
 void PrintLine(const std::wstring& text) {

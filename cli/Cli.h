@@ -66,6 +66,9 @@ public:
 
 const std::vector<Command>& Commands();
 
+// True when the path names anything, a dangling link too.
+bool PathExists(const std::wstring& path);
+
 // Output in UTF-8 whatever the locale.
 void PrintLine(const std::wstring& text);
 void PrintError(const std::wstring& text);

@@ -29,6 +29,15 @@ constexpr const wchar_t* PasswordPrompt = L"Пароль: ";
 constexpr const wchar_t* ConfirmPrompt = L"Подтвеждение пароля: ";
 constexpr const wchar_t* MismatchText =
     L"Набранные пароли не совпадают. Наберите в обоих полях один и тот же пароль.";
+constexpr const wchar_t* EmptyPasswordText =
+    L"Пароль не может быть пустым: без пароля закрытый ключ в файле не защищен.";
+constexpr const wchar_t* PasswordStrengthText =
+    L"Файл защищен только паролем: формат файла ключа (общий с программой для Windows) "
+    L"позволяет быстро перебирать пароли, поэтому выберите длинный пароль, который трудно "
+    L"угадать, и храните файл так же бережно, как сам ключ.";
+constexpr const wchar_t* ReplaceKeyPrompt = L"Заменить текущую пару ключей? (да/нет): ";
+constexpr const char* ReplaceKeyNoTerminalText =
+    "no terminal to confirm replacing your key pair on: give --force";
 // A password file is one line; anything longer is no password file.
 constexpr std::uint32_t MaxPasswordFileSize = 4096;
 
@@ -78,15 +87,21 @@ void ReadPasswordFile(const std::string& name, Password& password) {
     TakeLine(raw, password);
 }
 
-// The controlling terminal with echo off for as long as this lives.
+// The controlling terminal, with echo off for as long as this lives unless
+// echo is asked for (a yes-or-no question).
 class SilentTerminal {
 public:
-    SilentTerminal() : fd_(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY)) {
+    explicit SilentTerminal(const char* noTerminalText =
+                                "no terminal to ask the password on: give --password-file FILE",
+                            bool echo = false)
+        : fd_(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY)) {
         if (fd_ < 0 || ::tcgetattr(fd_, &saved_) != 0)
-            throw UsageError("no terminal to ask the password on: give --password-file FILE");
+            throw UsageError(noTerminalText);
         termios silent = saved_;
-        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        silent.c_lflag |= ECHONL;
+        if (!echo) {
+            silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            silent.c_lflag |= ECHONL;
+        }
         ::tcsetattr(fd_, TCSAFLUSH, &silent);
     }
     ~SilentTerminal() {
@@ -148,6 +163,20 @@ bool ObtainPassword(const std::optional<std::string>& passwordFile,
     return false;
 }
 
+// Asks on the terminal before the key pair is replaced; --force answers yes,
+// and without a terminal there is nobody to ask (UsageError).
+bool ConfirmReplacingKeys(bool force) {
+    if (force)
+        return true;
+    InstallInterruptHandler();
+    SilentTerminal terminal(ReplaceKeyNoTerminalText, true);
+    Password answer;
+    terminal.Ask(ReplaceKeyPrompt, answer);
+    const std::wstring& text = answer.Text();
+    return text == L"да" || text == L"Да" || text == L"ДА" || text == L"д" || text == L"y" ||
+           text == L"yes";
+}
+
 // The output file must not exist yet unless --force was given.
 void CheckOutput(const std::wstring& path, bool force) {
     struct stat st {};
@@ -191,28 +220,51 @@ int RunExportPrivate(Arguments& args) {
     const std::wstring path = OnePath(args);
     CheckOutput(path, force);
     Password password;
-    if (!ObtainPassword(passwordFile,
-                        {L"Экспортируемый закрытый ключ должен быть защищен паролем."}, true,
-                        password))
+    if (!ObtainPassword(
+            passwordFile,
+            {L"Экспортируемый закрытый ключ должен быть защищен паролем.", PasswordStrengthText},
+            true, password))
         return ExitFailure;
+    if (password.Text().empty()) {
+        PrintError(EmptyPasswordText);
+        return ExitFailure;
+    }
     CryptProvider container = CryptProvider::OpenKeyContainer();
-    WriteBlobFile(path, ExportPrivateKey(container, password.CStr()));
+    WriteBlobFile(path, ExportPrivateKey(container, password.CStr()), PrivateFileMode);
     PrintLine(L"Ключ записан в файл " + path);
+    if (passwordFile)
+        PrintError(PasswordStrengthText);
     return ExitSuccess;
 }
 
 int RunImportPrivate(Arguments& args) {
+    const bool force = args.TakeFlag("--force");
     const std::optional<std::string> passwordFile = args.TakeOption("--password-file");
     const std::wstring path = OnePath(args);
     const ByteBuffer file = ReadBlobFile(path);
+    if (!ConfirmReplacingKeys(force)) {
+        PrintError(L"Текущая пара ключей оставлена.");
+        return ExitFailure;
+    }
     Password password;
     ObtainPassword(passwordFile,
                    {L"Экспортируемый закрытый ключ защищен паролем.",
-                    L"Внимание! Текущий закрытый ключ будет утрачен."},
+                    L"Текущая пара ключей будет сохранена в резервной копии."},
                    false, password);
     CryptProvider container = CryptProvider::OpenKeyContainer();
-    ImportPrivateKey(container, file, password.CStr());
+    // The pair being replaced stays recoverable; a failed import keeps the
+    // container as it was, which makes its copy needless.
+    const std::wstring backup = BackUpKeyContainer();
+    try {
+        ImportPrivateKey(container, file, password.CStr());
+    } catch (...) {
+        if (!backup.empty())
+            ::unlink(PathToNative(backup).c_str());
+        throw;
+    }
     PrintLine(L"Закрытый ключ импортирован");
+    if (!backup.empty())
+        PrintLine(L"Прежняя пара ключей сохранена в файле " + backup);
     return ExitSuccess;
 }
 
@@ -223,8 +275,10 @@ const RegisterCommand exportPublic{{"key export-public", "OUT.key [--force]",
 const RegisterCommand exportPrivate{{"key export-private", "OUT.key [--password-file F] [--force]",
                                      "write your key pair, protected by a password, to a file",
                                      RunExportPrivate}};
-const RegisterCommand importPrivate{{"key import-private", "IN.key [--password-file F]",
-                                     "replace your key pair with the one of a private key file",
+const RegisterCommand importPrivate{{"key import-private", "IN.key [--password-file F] [--force]",
+                                     "replace your key pair with the one of a private key file "
+                                     "(asks first unless --force; the old pair is kept in a dated "
+                                     "backup file)",
                                      RunImportPrivate}};
 
 } // namespace

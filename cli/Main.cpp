@@ -7,6 +7,7 @@
 #include "base/Version.h"
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -59,6 +60,10 @@ const Command* FindCommand(const std::vector<std::string>& words, size_t& used) 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
+    // A write beyond the file-size limit fails like one on a full disk, so that
+    // the command reports it and removes its temporary output, instead of the
+    // process being killed half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     std::vector<std::string> words(argv + 1, argv + argc);
     if (words.empty()) {

@@ -147,11 +147,11 @@ int RunMp3(Arguments& args) {
         RunWithProgress(progress, bar, [&] { whole = conversion.Run(progress); });
     } catch (const Exception& e) {
         PrintError(e.Message());
-        PrintError(L"Частично записанный файл оставлен: " + outputPath);
+        PrintError(L"Файл не записан: " + outputPath);
         return ExitFailure;
     }
     if (!whole) {
-        PrintError(L"Прервано. Частично записанный файл оставлен: " + outputPath);
+        PrintError(L"Прервано. Файл не записан: " + outputPath);
         return ExitInterrupted;
     }
     PrintLine(L"Файл " + source.path + L"\nперекодирован в " + outputPath);

@@ -69,7 +69,7 @@ int RunSign(Arguments& args) {
         CryptHash hash(container);
         BinaryFile file(path, FileAccess::ReadExisting);
         bool whole = false;
-        RunWithProgress(progress, bar, [&] { whole = HashFile(hash, file, progress); });
+        RunWithProgress(progress, bar, [&] { whole = HashFileStably(hash, file, progress); });
         if (!whole) {
             bar.Finish();
             PrintError(L"Прервано.");

@@ -1,5 +1,6 @@
-// rovik unroll RING OUT [--sign]: a ring recording into an ordinary WAVE file in
-// time order, with a signature file OUT.dsg when asked.
+// rovik unroll RING OUT [--sign] [--force]: a ring recording into an ordinary
+// WAVE file in time order, with a signature file OUT.dsg when asked. An existing
+// OUT or OUT.dsg is replaced only with --force, and only once the run is complete.
 
 #include "Cli.h"
 #include "RecordingFiles.h"
@@ -12,6 +13,7 @@ namespace {
 
 int RunUnroll(Arguments& args) {
     const bool sign = args.TakeFlag("--sign");
+    const bool force = args.TakeFlag("--force");
     const std::vector<std::string> names = args.Positionals();
     if (names.size() != 2)
         throw UsageError("RING and OUT");
@@ -24,12 +26,24 @@ int RunUnroll(Arguments& args) {
         return ExitFailure;
     }
 
-    InstallInterruptHandler();
     RingUnrollJob job(PathFromNative(names[0]), PathFromNative(names[1]), sign);
+    std::vector<std::wstring> outputs{job.DestinationPath()};
+    if (sign)
+        outputs.push_back(job.SignaturePath());
+    if (!force) {
+        for (const std::wstring& output : outputs) {
+            if (PathExists(output)) {
+                PrintError(output + L"\nФайл уже существует.");
+                PrintError(L"rovik unroll --force заменяет его.");
+                return ExitFailure;
+            }
+        }
+    }
+
     Progress progress;
     ProgressBar bar(L"Разворачивание кольца");
     // Ctrl+C is the window's Cancel: the worker stops after its block and
-    // removes what it wrote.
+    // leaves the old files as they were.
     RunWithProgress(progress, bar, [&] { job.Work(progress); });
     bar.Finish();
 
@@ -48,9 +62,9 @@ int RunUnroll(Arguments& args) {
     }
 }
 
-const RegisterCommand reg{{"unroll", "RING OUT [--sign]",
+const RegisterCommand reg{{"unroll", "RING OUT [--sign] [--force]",
                            "unroll a ring recording into OUT in time order (--sign: also sign "
-                           "it into OUT.dsg)",
+                           "it into OUT.dsg; --force replaces an existing OUT or OUT.dsg)",
                            RunUnroll}};
 
 } // namespace

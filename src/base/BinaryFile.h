@@ -55,6 +55,8 @@ public:
     // Anything but a regular file (a pipe, a device, a folder) is refused with
     // FileException (Open): reading one could wait for ever or never end.
     BinaryFile(const std::wstring& path, FileAccess access);
+    // Nothing open until Adopt.
+    BinaryFile() = default;
     ~BinaryFile() override;
     BinaryFile(const BinaryFile&) = delete;
     BinaryFile& operator=(const BinaryFile&) = delete;
@@ -71,6 +73,19 @@ public:
     // The low 32 bits of the size; throws when they are all ones.
     std::uint32_t Size();
     std::int64_t Size64() override;
+    // When the file's contents last changed (UTC; Other).
+    FileTime LastWriteTime();
+
+    // Makes the written bytes durable on the disk (Write).
+    void Flush();
+
+    // Takes over a handle that is already open (the safe output's temporary),
+    // closing what was open before.
+    void Adopt(std::wstring name, NativeFileHandle handle) {
+        Close();
+        name_ = std::move(name);
+        handle_ = handle;
+    }
 
     // Closes the handle now; never throws.
     void Close();

@@ -3,17 +3,11 @@
 #include "base/BinaryFile.h"
 #include "base/Errors.h"
 #include "base/Progress.h"
-#include "crypto/BlobFileReplace.h"
 
 #include <cstring>
 #include <utility>
 
 namespace rovik {
-
-namespace {
-// What a signature or key file is called while it is being written.
-constexpr wchar_t BlobTemporarySuffix[] = L".part";
-} // namespace
 
 ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
     : data_(std::move(other.data_)), length_(std::exchange(other.length_, 0)) {}
@@ -67,31 +61,10 @@ ByteBuffer ReadBlobFile(const std::wstring& path) {
     return contents;
 }
 
-void WriteBlobFile(const std::wstring& path, const ByteBuffer& blob) {
-    // A signature or key file is evidence: a failed or interrupted write must
-    // neither leave a truncated file nor destroy the one that was there. The
-    // bytes go to a temporary beside the target, which replaces it when whole.
-    // Failures name the target, the file the user chose.
-    const std::wstring temporary = path + BlobTemporarySuffix;
-    try {
-        BinaryFile file(temporary, FileAccess::CreateAlways);
-        try {
-            file.WriteExact(blob.Data(), blob.Length());
-        } catch (const FileException& e) {
-            file.Close();
-            DiscardTemporary(temporary);
-            throw FileException(e.Operation(), path, e.Code());
-        }
-    } catch (const FileException& e) {
-        if (e.FileName() == path)
-            throw;
-        throw FileException(e.Operation(), path, e.Code());
-    }
-    if (!ReplaceWithTemporary(temporary, path)) {
-        const FileException failure(FileOperation::Write, path);
-        DiscardTemporary(temporary);
-        throw failure;
-    }
+void WriteBlobFile(const std::wstring& path, const ByteBuffer& blob, FileMode mode) {
+    SafeOutputFile file(path, mode);
+    file.WriteExact(blob.Data(), blob.Length());
+    file.Commit();
 }
 
 bool HashFile(CryptHash& hash, BinaryFile& file, Progress& progress) {
@@ -111,6 +84,24 @@ bool HashFile(CryptHash& hash, BinaryFile& file, Progress& progress) {
 void HashFile(CryptHash& hash, BinaryFile& file) {
     Progress unwatched;
     HashFile(hash, file, unwatched);
+}
+
+FileStamp StampOf(BinaryFile& file) {
+    return {file.Size64(), file.LastWriteTime()};
+}
+
+void RequireUnchanged(BinaryFile& file, const FileStamp& before) {
+    const FileStamp now = StampOf(file);
+    if (now.size != before.size || now.written != before.written)
+        throw FormattedException(FileChangedWhileHashedText, file.Name().c_str());
+}
+
+bool HashFileStably(CryptHash& hash, BinaryFile& file, Progress& progress) {
+    const FileStamp before = StampOf(file);
+    const bool whole = HashFile(hash, file, progress);
+    if (whole)
+        RequireUnchanged(file, before);
+    return whole;
 }
 
 } // namespace rovik

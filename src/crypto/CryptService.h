@@ -15,6 +15,8 @@
 //   hash.HashData(bytes, count);                      // as often as needed
 //   WriteBlobFile(SignatureFilePath(path), SignHash(container, hash));
 
+#include "base/SafeOutputFile.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -176,8 +178,11 @@ bool VerifySignature(CryptProvider& verifyContext, CryptHash& hash, const ByteBu
 // throws FormattedException before anything else is done.
 ByteBuffer ReadBlobFile(const std::wstring& path);
 
-// Writes a signature or key file: creates or replaces the file with exactly the bytes.
-void WriteBlobFile(const std::wstring& path, const ByteBuffer& blob);
+// Writes a signature or key file: creates or replaces the file with exactly the
+// bytes, which appear whole or not at all (SafeOutputFile). Private key files
+// take PrivateFileMode.
+void WriteBlobFile(const std::wstring& path, const ByteBuffer& blob,
+                   FileMode mode = OrdinaryFileMode);
 
 // The signature file that belongs to a signed file.
 inline std::wstring SignatureFilePath(const std::wstring& signedFile) {
@@ -191,5 +196,35 @@ inline std::wstring SignatureFilePath(const std::wstring& signedFile) {
 bool HashFile(CryptHash& hash, BinaryFile& file, Progress& progress);
 // The same for a caller that neither watches nor cancels.
 void HashFile(CryptHash& hash, BinaryFile& file);
+
+// A file changed while it was hashed ("%ls": its path).
+inline constexpr wchar_t FileChangedWhileHashedText[] =
+    L"%ls\nФайл изменился во время вычисления подписи. Подпись не создана; подпишите файл, "
+    L"когда запись в него закончится.";
+
+// What tells a changed file: its size and last-write time.
+struct FileStamp {
+    std::int64_t size = 0;
+    FileTime written = 0;
+};
+FileStamp StampOf(BinaryFile& file);
+// Throws FormattedException (FileChangedWhileHashedText) when the open file's
+// stamp is no longer before.
+void RequireUnchanged(BinaryFile& file, const FileStamp& before);
+
+// HashFile for a file about to be signed: its stamp is taken before the first
+// read and compared after the last, and a file that moved meanwhile (a
+// recording still being written, a copy in progress) throws
+// FormattedException (FileChangedWhileHashedText), since its hash would match
+// neither version. Every signing flow hashes through this.
+bool HashFileStably(CryptHash& hash, BinaryFile& file, Progress& progress);
+
+#if !defined(_WIN32)
+// Copies the key container's key pair into a new dated file beside the
+// container's own file, readable by the owner only, and returns its path; empty
+// when the container holds no pair yet. (Windows keeps the container in the
+// cryptographic provider, out of reach of files.)
+std::wstring BackUpKeyContainer(const wchar_t* containerName = KeyContainerName);
+#endif
 
 } // namespace rovik

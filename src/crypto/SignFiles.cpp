@@ -69,7 +69,7 @@ void SignFilesJob::SignOne(CryptProvider& container, const std::wstring& path, P
     CryptHash hash(container);
     fileStart_.store(batchBefore, std::memory_order_relaxed);
     fileSize_.store(static_cast<std::uint64_t>(size), std::memory_order_relaxed);
-    const bool whole = HashFile(hash, file, progress);
+    const bool whole = HashFileStably(hash, file, progress);
     if (!whole)
         throw CancelException();
     WriteBlobFile(SignatureFilePath(path), SignHash(container, hash));

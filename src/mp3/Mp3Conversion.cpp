@@ -9,7 +9,7 @@ namespace rovik {
 
 namespace {
 
-// Creating the output empties it: never the recording that is to be read.
+// The finished output replaces the file of its name: never the recording that is read.
 const std::wstring& OutputOtherThanSource(const WaveFileInfo& source,
                                           const std::wstring& outputPath) {
     if (IsSameFile(source.path, outputPath)) {
@@ -32,7 +32,7 @@ Mp3Conversion::Mp3Conversion(const WaveFileInfo& source, std::uint32_t bitrate,
 Mp3Conversion::Mp3Conversion(const WaveFileInfo& source, std::unique_ptr<SampleEncoder> encoder,
                              const std::wstring& outputPath)
     : source_(source), encoder_(std::move(encoder)),
-      output_(OutputOtherThanSource(source, outputPath), FileAccess::CreateAlways),
+      output_(OutputOtherThanSource(source, outputPath)),
       input_(source.path, FileAccess::ReadExisting) {
     input_.Seek64(source_.dataOffset, SeekMethod::Begin);
 }
@@ -66,6 +66,7 @@ bool Mp3Conversion::Run(Progress& progress) {
     if (written > 0) {
         output_.WriteExact(encoder_->Output(), written);
     }
+    output_.Commit();
     return true;
 }
 

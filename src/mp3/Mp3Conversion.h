@@ -6,6 +6,7 @@
 
 #include "base/BinaryFile.h"
 #include "base/Progress.h"
+#include "base/SafeOutputFile.h"
 #include "mp3/Mp3Encoder.h"
 #include "recordings/WaveFileInfo.h"
 
@@ -21,10 +22,10 @@ Mp3Settings SettingsFor(const WaveFileInfo& source, std::uint32_t bitrate);
 class Mp3Conversion {
 public:
     // Builds the encoder first (so that a missing or unusable library leaves no
-    // file behind), then creates or empties the output file, then opens the
-    // source at its first audio byte. Throws the encoder's or the files'
-    // exceptions, and FormattedException (SameFileText) when the output path
-    // names the source itself, before the output is touched.
+    // file behind), then starts the output under a temporary name beside it,
+    // then opens the source at its first audio byte. Throws the encoder's or the
+    // files' exceptions, and FormattedException (SameFileText) when the output
+    // path names the source itself, before the output is touched.
     Mp3Conversion(const WaveFileInfo& source, std::uint32_t bitrate,
                   const std::wstring& outputPath);
     // The same with a given encoder (tests).
@@ -34,10 +35,11 @@ public:
     Mp3Conversion& operator=(const Mp3Conversion&) = delete;
 
     // The encoding run: reads the source chunk by chunk, encodes and writes,
-    // then flushes the encoder. True when the whole recording was encoded,
-    // false when a cancel request stopped it before a chunk (the output then
-    // holds what was written so far). Throws on a read, write or encoder
-    // failure; the output keeps what was written. Runs once.
+    // then flushes the encoder and puts the output in place (replacing a file of
+    // that name). True when the whole recording was encoded, false when a cancel
+    // request stopped it before a chunk. Throws on a read, write or encoder
+    // failure. Stopped or failed, it leaves the output path as it was: no
+    // partial file, an old file intact. Runs once.
     //
     // The total of progress is the source's sample count; after each chunk its
     // done count becomes the samples handed to the encoder before that chunk,
@@ -50,12 +52,12 @@ public:
     std::uint64_t SamplesDone() const { return done_; }
 
     const WaveFileInfo& Source() const { return source_; }
-    const std::wstring& OutputPath() const { return output_.Name(); }
+    const std::wstring& OutputPath() const { return output_.TargetPath(); }
 
 private:
     WaveFileInfo source_;
     std::unique_ptr<SampleEncoder> encoder_;
-    BinaryFile output_;
+    SafeOutputFile output_;
     BinaryFile input_;
     std::uint64_t done_ = 0;
 };

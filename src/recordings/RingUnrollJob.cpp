@@ -2,6 +2,7 @@
 
 #include "base/BinaryFile.h"
 #include "base/Errors.h"
+#include "base/SafeOutputFile.h"
 #include "base/Unicode.h"
 #include "recordings/PlatformFiles.h"
 #include "recordings/RecordingFormat.h"
@@ -56,11 +57,7 @@ void RingUnrollJob::Work(Progress& progress) noexcept {
         Unroll(progress);
         outcome_ = Outcome::Succeeded;
     } catch (const CancelException&) {
-        // The files are closed by now; remove what this run created.
-        if (destinationCreated_)
-            RemoveFile(destinationPath_);
-        if (signatureCreated_)
-            RemoveFile(SignaturePath());
+        // Nothing was committed: the outputs' old contents, if any, are untouched.
         outcome_ = Outcome::Cancelled;
     } catch (const Exception& e) {
         std::wstring text;
@@ -74,6 +71,12 @@ void RingUnrollJob::Work(Progress& progress) noexcept {
 }
 
 void RingUnrollJob::Unroll(Progress& progress) {
+    // The signature's name is cut to fit the platform's paths; a cut name is
+    // one that checking would never look for.
+    if (sign_ && destinationPath_.size() > SignatureBaseLength)
+        throw FormattedException(SignatureNameTooLongText, destinationPath_.c_str(),
+                                 static_cast<unsigned>(SignatureBaseLength));
+
     BinaryFile source(sourcePath_, FileAccess::ReadExisting);
     // The ring's positions are 32-bit: a larger file is no ring recording.
     const std::int64_t size64 = source.Size64();
@@ -110,16 +113,15 @@ void RingUnrollJob::Unroll(Progress& progress) {
     if (sign_ && IsSameFile(sourcePath_, SignaturePath()))
         throw FormattedException(SameFileText, SignaturePath().c_str());
 
-    BinaryFile destination(destinationPath_, FileAccess::CreateAlways);
-    destinationCreated_ = true;
+    SafeOutputFile output(destinationPath_);
+    BinaryFile& destination = output.File();
     progress.SetTotal(size);
 
     std::unique_ptr<UnrollSigner> signer;
-    std::optional<BinaryFile> signature;
+    std::optional<SafeOutputFile> signature;
     if (sign_) {
         signer = signerFactory_();
-        signature.emplace(SignaturePath(), FileAccess::CreateAlways);
-        signatureCreated_ = true;
+        signature.emplace(SignaturePath());
         signer->HashData(header.data(), RingHeaderSize);
     }
     destination.WriteExact(header.data(), RingHeaderSize);
@@ -132,12 +134,15 @@ void RingUnrollJob::Unroll(Progress& progress) {
     source.Seek64(RingHeaderSize, SeekMethod::Begin);
     CopyStretch(source, destination, signer.get(), ringStart - RingHeaderSize, progress);
 
+    ByteBuffer bytes;
     if (signer) {
-        const ByteBuffer bytes = signer->SignHash();
+        bytes = signer->SignHash();
         signature->WriteExact(bytes.Data(), bytes.Length());
-        signature->Close();
     }
-    destination.Close();
+    // Both outputs are whole before either replaces an old file.
+    output.Commit();
+    if (signature)
+        signature->Commit();
     source.Close();
 }
 

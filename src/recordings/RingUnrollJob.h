@@ -35,6 +35,12 @@ MakeKeyContainerSigner(const wchar_t* containerName = KeyContainerName);
 inline constexpr wchar_t CorruptRingSourceText[] =
     L"Исходный файл испорчен или имеет недопустимый формат";
 
+// Refusal of a destination whose signature name would be cut ("%ls": the
+// destination, "%u": the longest name that still takes ".dsg").
+inline constexpr wchar_t SignatureNameTooLongText[] =
+    L"%ls\nСлишком длинное имя файла: имя файла подписи было бы обрезано. Для подписи "
+    L"путь к файлу может содержать не более %u символов.";
+
 // Audio is copied in blocks of this many bytes; cancel is noticed between blocks.
 inline constexpr std::uint32_t UnrollBlockSize = 4096;
 
@@ -52,12 +58,13 @@ public:
     void SetSignerFactory(SignerFactory factory) { signerFactory_ = std::move(factory); }
 
     // The worker routine. Never throws: a failure's text goes to the progress's
-    // error text and the files written so far stay; a cancel (noticed after each
-    // block) removes the destination and signature files that this run created.
+    // error text. The destination and signature are written under temporary
+    // names and put in place together at the end, so a failure or a cancel
+    // (noticed after each block) leaves both as they were.
     void Work(Progress& progress) noexcept;
 
-    // The unrolling itself: throws Exception, or CancelException with the
-    // partial files left for the caller.
+    // The unrolling itself: throws Exception, or CancelException; nothing is
+    // written to the destination or signature unless it returns.
     void Unroll(Progress& progress);
 
     // NotRun until Work has ended.
@@ -75,8 +82,6 @@ private:
     std::wstring destinationPath_;
     bool sign_;
     SignerFactory signerFactory_;
-    bool destinationCreated_ = false;
-    bool signatureCreated_ = false;
     std::atomic<Outcome> outcome_{Outcome::NotRun};
 };
 

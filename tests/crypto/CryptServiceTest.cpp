@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -308,6 +309,66 @@ TEST_F(CryptService, HashFileFeedsTheWholeFileInBlocks) {
         EXPECT_FALSE(HashFile(stopped, again, cancelled)) << c.size;
         EXPECT_EQ(cancelled.Done(), c.done) << c.size;
     }
+}
+
+// A file that is still being written while it is hashed gets no signature: the
+// hash would match neither the version before nor the one after.
+TEST_F(CryptService, AFileThatMovesWhileHashedIsRefused) {
+    using Change = std::function<void(const std::wstring& path, FileTime before)>;
+    const Change leaveAlone = [](const std::wstring&, FileTime) {};
+    const Change append = [](const std::wstring& path, FileTime) {
+        BinaryFile file(path, FileAccess::ReadWriteExisting);
+        file.Seek64(0, SeekMethod::End);
+        file.WriteExact("more", 4);
+    };
+    // The same size; file times move in coarse ticks, so write until the time shows it.
+    const Change rewrite = [](const std::wstring& path, FileTime before) {
+        for (;;) {
+            BinaryFile file(path, FileAccess::ReadWriteExisting);
+            file.WriteExact("#", 1);
+            if (file.LastWriteTime() != before)
+                return;
+        }
+    };
+    const struct {
+        const char* what;
+        Change change; // between the stamp and the check
+        bool refused;
+    } cases[] = {
+        {"left alone", leaveAlone, false},
+    // Windows opens the file to hash without write sharing: nobody can change it
+    // meanwhile, and the comparison there only guards against what slips past that.
+#if !defined(_WIN32)
+        {"grown", append, true},
+        {"rewritten in place", rewrite, true},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string data(HashBlockSize * 4, 'd');
+        const std::wstring path = dir.WriteFile(L"запись.wav", data);
+        BinaryFile file(path, FileAccess::ReadExisting);
+        const FileStamp before = StampOf(file);
+        c.change(path, before.written);
+        const std::wstring thrown = ThrownMessage([&] { RequireUnchanged(file, before); });
+        if (c.refused) {
+            EXPECT_EQ(thrown, path + L"\nФайл изменился во время вычисления подписи. Подпись не "
+                                     L"создана; подпишите файл, когда запись в него закончится.");
+        } else {
+            EXPECT_EQ(thrown, L"(no exception)");
+        }
+    }
+    // The whole run on a file that stays put hashes it like HashFile.
+    TempDir dir;
+    const std::string data(HashBlockSize * 2 + 5, 's');
+    const std::wstring path = dir.WriteFile(L"тихо.wav", data);
+    CryptProvider signer = Open(L"Signer");
+    CryptHash hash(signer);
+    BinaryFile file(path, FileAccess::ReadExisting);
+    Progress progress;
+    EXPECT_TRUE(HashFileStably(hash, file, progress));
+    EXPECT_TRUE(Verify(data, SignHash(signer, hash), ExportPublicKey(signer)));
 }
 
 TEST(KeyBlob, PasswordsAreUtf16LittleEndian) {

@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -186,6 +191,41 @@ TEST_F(SignFiles, ACancelInTheMiddleKeepsEarlierSignaturesAndLeavesNoPartialFile
                                                      L"3.wav"}));
 }
 
+// Makes writing a file over target fail for as long as it lives.
+class BlockedWrite {
+public:
+    explicit BlockedWrite(const std::wstring& target) : target_(NativePath(target)) {
+#if defined(_WIN32)
+        std::filesystem::permissions(target_, std::filesystem::perms::owner_read |
+                                                  std::filesystem::perms::group_read |
+                                                  std::filesystem::perms::others_read);
+#else
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = saved_;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+#endif
+    }
+    ~BlockedWrite() {
+#if defined(_WIN32)
+        std::filesystem::permissions(target_, std::filesystem::perms::owner_all);
+#else
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, handler_);
+#endif
+    }
+    BlockedWrite(const BlockedWrite&) = delete;
+    BlockedWrite& operator=(const BlockedWrite&) = delete;
+
+private:
+    std::filesystem::path target_;
+#if !defined(_WIN32)
+    rlimit saved_{};
+    void (*handler_)(int) = SIG_DFL;
+#endif
+};
+
 TEST_F(SignFiles, AFailedSignatureWriteNamesTheTargetAndLeavesWhatWasThere) {
     TempDir dir;
     ByteBuffer blob(200);
@@ -201,10 +241,13 @@ TEST_F(SignFiles, AFailedSignatureWriteNamesTheTargetAndLeavesWhatWasThere) {
     // The write cannot happen beside an existing signature: the old one stays whole.
     const std::string old = Pattern(300, 5);
     const std::wstring target = dir.WriteFile(L"b.wav.dsg", old);
-    std::filesystem::create_directory(NativePath(target + L".part"));
-    EXPECT_NE(ThrownMessage([&] { WriteBlobFile(target, blob); }), L"(no exception)");
+    {
+        // Windows refuses to replace a read-only file; elsewhere the file-size limit
+        // stops the write as a full disk would.
+        BlockedWrite blocked(target);
+        EXPECT_NE(ThrownMessage([&] { WriteBlobFile(target, blob); }), L"(no exception)");
+    }
     EXPECT_EQ(TempDir::ReadAll(target), old);
-    std::filesystem::remove(NativePath(target + L".part"));
 
     // A good write replaces the file with exactly the bytes and leaves nothing beside it.
     WriteBlobFile(target, blob);

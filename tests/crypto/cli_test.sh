@@ -98,20 +98,47 @@ truth "the first file signed, the interrupted one not" test -s b.wav.dsg -a ! -e
 rm -f huge.wav
 
 check "private key export" 0 "Ключ записан в файл priv.key" key export-private priv.key --password-file pw
+truth "with a word on what protects it" grep -q "Файл защищен только паролем" err.txt
 check "an existing output is kept" 3 "" key export-private priv.key --password-file pw
+truth "the private key file is for its owner only" test "$(stat -c %a priv.key)" = 600
+: >pw-empty
+check "an empty password is refused" 3 \
+    "Пароль не может быть пустым: без пароля закрытый ключ в файле не защищен." \
+    key export-private nopw.key --password-file pw-empty
+truth "no file for an empty password" test ! -e nopw.key
+
+# Outputs never follow a link planted at their name, and a signature is written whole or not at all.
+printf 'victim' >victim.txt
+head -c 500 /dev/urandom >c.wav
+ln -s victim.txt c.wav.dsg
+ln -s victim.txt linked.key
+check "a link at the signature is refused" 3 "" sign --force c.wav
+check "a link at a key file is refused" 3 "" key export-public linked.key --force
+truth "the link's target is untouched" test "$(cat victim.txt)" = victim
+truth "the links stay links" test -L c.wav.dsg -a -L linked.key
+rm c.wav.dsg linked.key
 check "no terminal and no password file" 2 "" key export-private other.key </dev/null
 check "the size is checked before the password" 3 "Неправильный размер файла." key import-private big.key
 
 export XDG_DATA_HOME=$tmp/data2
 check "a new pair elsewhere" 0 "" key export-public pub2.key
 check "wrong password" 3 "Ошибка. Возможно, введен неправильный пароль или файл закрытого ключа поврежден." \
-    key import-private priv.key --password-file pw-case
+    key import-private priv.key --password-file pw-case --force
 check "a public key file is no private key" 3 \
     "Ошибка. Возможно, введен неправильный пароль или файл закрытого ключа поврежден." \
-    key import-private pub.key --password-file pw
+    key import-private pub.key --password-file pw --force
 check "the old pair stays" 0 "" key export-public pub2-after.key
 truth "same public key after refusals" cmp -s pub2.key pub2-after.key
-check "import" 0 "Закрытый ключ импортирован" key import-private priv.key --password-file pw
+truth "refused imports leave no backup" test -z "$(ls data2/rovik | grep -v -x Tarn4.pem)"
+pair_before=$(sha256sum <data2/rovik/Tarn4.pem)
+setsid -w "$rovik" key import-private priv.key --password-file pw </dev/null >out.txt 2>err.txt
+truth "without a terminal to ask on, import needs --force (status 2)" test $? = 2
+truth "and the pair is as it was" test "$(sha256sum <data2/rovik/Tarn4.pem)" = "$pair_before"
+check "import" 0 "Закрытый ключ импортирован" key import-private priv.key --password-file pw --force
+backup=$(sed -n 's/^Прежняя пара ключей сохранена в файле //p' out.txt)
+truth "the old pair is kept in a dated backup beside the container" \
+    test "$(dirname "$backup")" = "$tmp/data2/rovik" -a "$(sha256sum <"$backup")" = "$pair_before"
+truth "readable by the owner only" test "$(stat -c %a "$backup")" = 600
 check "signing with the imported pair" 0 "" sign --force a.wav
 check "checked with the exporter's public key" 0 "Файл подлинный." verify a.wav --key pub.key
 

@@ -102,12 +102,31 @@ TEST(Mp3Conversion, ReadsConvertsAndWritesChunkByChunk) {
     EXPECT_EQ(TempDir::ReadAll(output), f.expected + "END");
 }
 
-TEST(Mp3Conversion, CancelLeavesThePartialOutputUnfinished) {
+bool Exists(const std::wstring& path) {
+    try {
+        BinaryFile file(path, FileAccess::ReadExisting);
+        return true;
+    } catch (const FileException&) {
+        return false;
+    }
+}
+
+// The names in the fixture's folder besides the source.
+std::size_t OtherEntries(const Fixture& f) {
+    std::size_t count = 0;
+    for (FileFinder finder; finder.Next(f.dir.Path());)
+        count += finder.IsDotEntry() || finder.Entry().name == L"запись.wav" ? 0 : 1;
+    return count;
+}
+
+TEST(Mp3Conversion, CancelLeavesNoPartialOutput) {
     Fixture f;
-    auto owned = std::make_unique<EchoEncoder>(256, f.info.bytesPerSample);
-    EchoEncoder& encoder = *owned;
-    {
-        Mp3Conversion conversion(f.info, std::move(owned), f.dir.File(L"out.mp3"));
+    // An older file of the output's name keeps its bytes.
+    const std::wstring old = f.dir.WriteFile(L"old.mp3", "an older conversion");
+    for (const std::wstring& output : {f.dir.File(L"out.mp3"), old}) {
+        auto owned = std::make_unique<EchoEncoder>(256, f.info.bytesPerSample);
+        EchoEncoder& encoder = *owned;
+        Mp3Conversion conversion(f.info, std::move(owned), output);
         Progress progress;
         encoder.onChunk = [&](std::size_t chunk) {
             if (chunk == 2) {
@@ -118,10 +137,12 @@ TEST(Mp3Conversion, CancelLeavesThePartialOutputUnfinished) {
         EXPECT_EQ(encoder.counts.size(), 2u);
         EXPECT_EQ(encoder.finishes, 0);
     }
-    EXPECT_EQ(TempDir::ReadAll(f.dir.File(L"out.mp3")), f.expected.substr(0, 2 * 512));
+    EXPECT_FALSE(Exists(f.dir.File(L"out.mp3")));
+    EXPECT_EQ(TempDir::ReadAll(old), "an older conversion");
+    EXPECT_EQ(OtherEntries(f), 1u);
 }
 
-TEST(Mp3Conversion, FailuresKeepWhatWasWritten) {
+TEST(Mp3Conversion, FailuresLeaveNoPartialOutput) {
     {
         SCOPED_TRACE("source shorter than its header says");
         Fixture f;
@@ -138,7 +159,8 @@ TEST(Mp3Conversion, FailuresKeepWhatWasWritten) {
             EXPECT_EQ(e.Operation(), FileOperation::Read);
             EXPECT_EQ(e.FileName(), f.source);
         }
-        EXPECT_EQ(TempDir::ReadAll(f.dir.File(L"out.mp3")), f.expected.substr(0, 2 * 768));
+        EXPECT_FALSE(Exists(f.dir.File(L"out.mp3")));
+        EXPECT_EQ(OtherEntries(f), 0u);
     }
     {
         SCOPED_TRACE("encoder failure");
@@ -149,9 +171,10 @@ TEST(Mp3Conversion, FailuresKeepWhatWasWritten) {
                 throw FormattedException(LameInitFailedText, LameLibraryName);
             }
         };
-        EXPECT_THROW(Mp3Conversion(f.info, std::move(owned), f.dir.File(L"out.mp3")).Run(),
-                     FormattedException);
-        EXPECT_EQ(TempDir::ReadAll(f.dir.File(L"out.mp3")), f.expected.substr(0, 2 * 512));
+        const std::wstring old = f.dir.WriteFile(L"out.mp3", "an older conversion");
+        EXPECT_THROW(Mp3Conversion(f.info, std::move(owned), old).Run(), FormattedException);
+        EXPECT_EQ(TempDir::ReadAll(old), "an older conversion");
+        EXPECT_EQ(OtherEntries(f), 1u);
     }
     {
         SCOPED_TRACE("output names the source itself");

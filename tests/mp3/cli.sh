@@ -1,6 +1,6 @@
 #!/bin/bash
 # rovik mp3 from the outside: output naming, the overwrite guard, bad input,
-# and Ctrl+C leaving the partial file.
+# Ctrl+C and a full disk leaving an old output as it was.
 #   cli.sh ROVIK WORKDIR
 set -uo pipefail
 rovik=$1 work=$2
@@ -69,22 +69,24 @@ run mp3 "$work/bad.wav"
 grep -q "Неизвестный формат файла." "$work/err" || fail "no format text: $(cat "$work/err")"
 [ ! -e "$work/bad.mp3" ] || fail "output for a bad file"
 
-# Ctrl+C: the conversion stops, says so, and the partial file stays.
+# Ctrl+C: the conversion stops, says so, and an old file of the output's name
+# stays byte for byte; no partial or temporary file is left.
 long="$work/long.wav"
 sox -D -n -r 44100 -c 2 -e signed -b 16 -t wavpcm "$long" synth 120 sine 300-3000 sine 440
-"$rovik" mp3 "$long" --bitrate 128 >"$work/out" 2>"$work/err" &
+printf 'an older long.mp3' >"$work/long.mp3"
+old_sum=$(sha256sum <"$work/long.mp3")
+"$rovik" mp3 "$long" --bitrate 128 --force >"$work/out" 2>"$work/err" &
 pid=$!
 for _ in $(seq 100); do
-    [ -s "$work/long.mp3" ] && break
+    compgen -G "$work/.rovik-*.tmp" >/dev/null && [ -s "$(compgen -G "$work/.rovik-*.tmp" | head -1)" ] && break
     sleep 0.1
 done
 kill -INT $pid
 wait $pid
 code=$?
 [ $code = 130 ] || fail "interrupted: status $code"
-grep -q "Прервано. Частично записанный файл оставлен: $work/long.mp3" "$work/err" ||
+grep -q "Прервано. Файл не записан: $work/long.mp3" "$work/err" ||
     fail "no interruption text: $(cat "$work/err")"
-size=$(stat -c %s "$work/long.mp3")
-# Two minutes at 128 kbit/s would be 1.92 MB.
-[ "$size" -gt 0 ] && [ "$size" -lt 1920000 ] || fail "partial file of $size bytes"
+[ "$(sha256sum <"$work/long.mp3")" = "$old_sum" ] || fail "the old long.mp3 changed"
+! compgen -G "$work/.rovik-*" >/dev/null || fail "a temporary file was left: $(ls -A "$work")"
 echo "ok"

@@ -3,6 +3,7 @@
 #include "RecordingFixture.h"
 #include "base/BinaryFile.h"
 #include "base/Errors.h"
+#include "base/Unicode.h"
 #include "recordings/WaveFileInfo.h"
 #include "support/TempDir.h"
 
@@ -211,6 +212,91 @@ TEST(UnrollRingFile, CancelRemovesBothOutputs) {
     EXPECT_FALSE(Exists(dir.File(L"out.wav")));
     EXPECT_FALSE(Exists(dir.File(L"out.wav.dsg")));
     EXPECT_EQ(TempDir::ReadAll(sourcePath), source);
+}
+
+// Older files of the output names survive every run that does not finish: they
+// are replaced only once both new files are complete.
+TEST(UnrollRingFile, UnfinishedRunsKeepTheOldOutputs) {
+    struct Case {
+        const char* what;
+        bool cancel;
+        bool signerFails;
+    };
+    for (const Case& c : {Case{"cancel", true, false}, Case{"signing fails", false, true}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        RecordingRecipe recipe = RingRecipe(1, 580);
+        recipe.frames = 50000;
+        const std::string source = BuildRecording(recipe);
+        const auto sourcePath = dir.WriteFile(L"ring.rng", source);
+        const auto out = dir.WriteFile(L"out.wav", "an older recording");
+        const auto dsg = dir.WriteFile(L"out.wav.dsg", "its signature");
+        std::string fed;
+        RingUnrollJob job(sourcePath, out, true);
+        job.SetSignerFactory([&] {
+            class FailingSigner : public RecordingSigner {
+            public:
+                using RecordingSigner::RecordingSigner;
+                ByteBuffer SignHash() override { throw TextException(L"no key"); }
+            };
+            if (c.signerFails)
+                return std::unique_ptr<UnrollSigner>(std::make_unique<FailingSigner>(fed));
+            return std::unique_ptr<UnrollSigner>(std::make_unique<RecordingSigner>(fed));
+        });
+        Progress progress;
+        if (c.cancel)
+            progress.RequestCancel();
+        job.Work(progress);
+        EXPECT_EQ(job.Result(),
+                  c.cancel ? RingUnrollJob::Outcome::Cancelled : RingUnrollJob::Outcome::Failed);
+        EXPECT_EQ(TempDir::ReadAll(out), "an older recording");
+        EXPECT_EQ(TempDir::ReadAll(dsg), "its signature");
+        EXPECT_EQ(TempDir::ReadAll(sourcePath), source);
+        // Nothing else is left in the folder: no temporary, no partial file.
+        std::size_t entries = 0;
+        for (FileFinder finder; finder.Next(dir.Path());)
+            entries += finder.IsDotEntry() ? 0 : 1;
+        EXPECT_EQ(entries, 3u);
+    }
+}
+
+// The signature's name is the destination cut to 254 characters plus ".dsg";
+// a longer destination would be signed under a name nobody looks for.
+TEST(UnrollRingFile, DestinationTooLongToSignIsRefusedFirst) {
+    struct Case {
+        std::size_t length;
+        bool sign;
+        RingUnrollJob::Outcome outcome;
+    };
+    const Case cases[] = {
+        {254, true, RingUnrollJob::Outcome::Succeeded},
+        {255, true, RingUnrollJob::Outcome::Failed},
+        {255, false, RingUnrollJob::Outcome::Succeeded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << (c.sign ? " signed" : " unsigned"));
+        TempDir dir;
+        const auto sourcePath = dir.WriteFile(L"ring.rng", BuildRecording(RingRecipe(1, 580)));
+        const std::wstring folder = dir.File(L"");
+        ASSERT_LT(folder.size() + 5, c.length);
+        const std::wstring out =
+            folder + std::wstring(c.length - folder.size() - 4, L'a') + L".wav";
+        ASSERT_EQ(out.size(), c.length);
+        std::string fed;
+        RingUnrollJob job(sourcePath, out, c.sign);
+        job.SetSignerFactory([&fed] { return std::make_unique<RecordingSigner>(fed); });
+        Progress progress;
+        job.Work(progress);
+        EXPECT_EQ(job.Result(), c.outcome) << ToUtf8(progress.ErrorText());
+        EXPECT_EQ(Exists(out), c.outcome == RingUnrollJob::Outcome::Succeeded);
+        EXPECT_EQ(Exists(out + L".dsg"), c.sign && c.outcome == RingUnrollJob::Outcome::Succeeded);
+        if (c.outcome == RingUnrollJob::Outcome::Failed) {
+            EXPECT_NE(progress.ErrorText().find(L"имя файла подписи было бы обрезано"),
+                      std::wstring::npos)
+                << ToUtf8(progress.ErrorText());
+            EXPECT_TRUE(fed.empty());
+        }
+    }
 }
 
 TEST(UnrollRingFile, NeverWritesOverItsSource) {

@@ -73,6 +73,53 @@ expect_status 3 "$rovik" unroll same.rng same.rng
 cmp -s same.rng ring.rng || fail "unroll wrote its source"
 expect_status 2 "$rovik" unroll ring.rng
 
+# unroll never loses an older OUT or OUT.dsg: without --force they are refused,
+# a run that fails (here: the file-size limit, as on a full disk) leaves them
+# byte for byte and no temporary behind, and a link at an output is not followed.
+sums() { sha256sum "$@" 2>&1; }
+mkdir keep && cd keep
+"$fixture" big.rng --ring-start 8080 --seconds 30 --pattern counter
+printf 'older recording' > old.wav
+printf 'older signature' > old.wav.dsg
+before=$(sums big.rng old.wav old.wav.dsg)
+expect_status 3 "$rovik" unroll big.rng old.wav --sign
+contains err.txt "old.wav"
+contains err.txt "--force"
+printf 'older signature' > only.wav.dsg
+expect_status 3 "$rovik" unroll big.rng only.wav --sign
+contains err.txt "only.wav.dsg"
+[ ! -e only.wav ] || fail "unroll wrote OUT although OUT.dsg was refused"
+rm only.wav.dsg
+( ulimit -f 64; "$rovik" unroll big.rng old.wav --sign --force > ../out.txt 2> ../err.txt )
+[ $? = 3 ] || fail "unroll on a full disk: $(cat ../out.txt ../err.txt)"
+contains ../err.txt "old.wav"
+[ "$(sums big.rng old.wav old.wav.dsg)" = "$before" ] || fail "a failed unroll changed its files"
+[ -z "$(ls -A | grep -v -x -e big.rng -e old.wav -e old.wav.dsg -e out.txt -e err.txt)" ] ||
+    fail "a failed unroll left files: $(ls -A)"
+printf 'victim' > victim.txt
+ln -s victim.txt link.wav
+ln -s victim.txt plain.wav.dsg
+expect_status 3 "$rovik" unroll big.rng link.wav --force
+expect_status 3 "$rovik" unroll big.rng plain.wav --sign --force
+[ "$(cat victim.txt)" = victim ] || fail "unroll wrote through a link"
+[ -L link.wav ] && [ -L plain.wav.dsg ] || fail "a link was replaced"
+[ ! -e plain.wav ] || fail "unroll wrote OUT although OUT.dsg was refused"
+expect_status 0 "$rovik" unroll big.rng old.wav --sign --force
+[ "$(sums big.rng)" = "$(echo "$before" | head -1)" ] || fail "unroll changed its source"
+[ "$(stat -c %s old.wav)" = "$(stat -c %s big.rng)" ] || fail "--force did not replace OUT"
+# A name so long that OUT.dsg would be cut is refused before anything is written.
+long=$(printf 'a%.0s' $(seq 200))
+mkdir "$long"
+expect_status 3 "$rovik" unroll big.rng "$long/$(printf 'b%.0s' $(seq 60)).wav" --sign
+contains err.txt "имя файла подписи было бы обрезано"
+[ -z "$(ls -A "$long")" ] || fail "output for a name too long to sign: $(ls -A "$long")"
+fits="$long/$(printf 'b%.0s' $(seq 49)).wav"
+[ ${#fits} = 254 ] || fail "test name of ${#fits} characters"
+expect_status 0 "$rovik" unroll big.rng "$fits" --sign
+expect_status 0 "$rovik" key export-public keep.key
+expect_status 0 "$rovik" verify "$fits" --key keep.key
+cd ..
+
 # repair: only the two sizes change.
 cp unf.wav unf-before.wav
 expect_status 0 "$rovik" repair unf.wav rec.wav

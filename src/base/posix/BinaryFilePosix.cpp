@@ -141,6 +141,11 @@ void BinaryFile::WriteExact(const void* buffer, std::uint32_t count) {
         throw FileException(FileOperation::Write, name_);
 }
 
+void BinaryFile::Flush() {
+    if (::fsync(Fd(handle_)) != 0)
+        throw FileException(FileOperation::Write, name_);
+}
+
 void BinaryFile::Seek(std::int32_t distance, SeekMethod method) {
     Seek64(distance, method);
 }
@@ -173,6 +178,13 @@ std::int64_t BinaryFile::Size64() {
     if (::fstat(Fd(handle_), &st) != 0)
         throw FileException(FileOperation::Other, name_);
     return st.st_size;
+}
+
+FileTime BinaryFile::LastWriteTime() {
+    struct stat st {};
+    if (::fstat(Fd(handle_), &st) != 0)
+        throw FileException(FileOperation::Other, name_);
+    return ToFileTime(st.st_mtim);
 }
 
 struct FileFinder::Search {

@@ -95,6 +95,11 @@ void BinaryFile::WriteExact(const void* buffer, std::uint32_t count) {
         throw FileException(FileOperation::Write, name_);
 }
 
+void BinaryFile::Flush() {
+    if (!FlushFileBuffers(Handle(handle_)))
+        throw FileException(FileOperation::Write, name_);
+}
+
 void BinaryFile::Seek(std::int32_t distance, SeekMethod method) {
     if (SetFilePointer(Handle(handle_), distance, nullptr, MoveMethod(method)) ==
         INVALID_SET_FILE_POINTER)
@@ -132,6 +137,13 @@ std::int64_t BinaryFile::Size64() {
     if (!GetFileSizeEx(Handle(handle_), &size))
         throw FileException(FileOperation::Other, name_);
     return size.QuadPart;
+}
+
+FileTime BinaryFile::LastWriteTime() {
+    FILETIME written{};
+    if (!GetFileTime(Handle(handle_), nullptr, nullptr, &written))
+        throw FileException(FileOperation::Other, name_);
+    return ToFileTime(written);
 }
 
 struct FileFinder::Search {

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -214,12 +215,12 @@ std::string ContainerFileName(const wchar_t* containerName) {
     return name + ContainerExtension;
 }
 
-// The key pair stored in the container file; null when the file does not exist.
-PKeyPtr LoadContainerKey(const std::string& path) {
+// The container file's text; false when the file does not exist.
+bool ReadContainerFile(const std::string& path, ByteBuffer& text) {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (fd.Get() < 0) {
         if (errno == ENOENT)
-            return nullptr;
+            return false;
         throw FileException(FileOperation::Open, Wide(path));
     }
     struct stat st {};
@@ -228,7 +229,7 @@ PKeyPtr LoadContainerKey(const std::string& path) {
     CheckPrivate(st, path);
     if (!S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > MaxContainerFileSize)
         throw FormattedException(DamagedContainerText, Wide(path).c_str());
-    ByteBuffer text(static_cast<std::uint32_t>(st.st_size));
+    text.SetLength(static_cast<std::uint32_t>(st.st_size));
     std::size_t done = 0;
     while (done < text.Length()) {
         const ssize_t n = ::read(fd.Get(), text.Data() + done, text.Length() - done);
@@ -238,6 +239,14 @@ PKeyPtr LoadContainerKey(const std::string& path) {
             throw FileException(FileOperation::Read, Wide(path));
         done += static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+// The key pair stored in the container file; null when the file does not exist.
+PKeyPtr LoadContainerKey(const std::string& path) {
+    ByteBuffer text;
+    if (!ReadContainerFile(path, text))
+        return nullptr;
     BioPtr bio(BIO_new_mem_buf(text.Data(), static_cast<int>(text.Length())));
     PKeyPtr key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
     if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) {
@@ -249,9 +258,8 @@ PKeyPtr LoadContainerKey(const std::string& path) {
 
 enum class StoreMode { KeepExisting, Replace };
 
-// Writes a key pair to the container file through a new file of mode 0600 in the
-// same folder, so that the container never holds half a key. KeepExisting leaves
-// a pair that another process stored first and reports false.
+// Writes a key pair to the container file. KeepExisting leaves a pair that
+// another process stored first and reports false.
 bool StoreContainerKey(const CryptProvider::Native& container, EVP_PKEY* key, StoreMode mode) {
     BioPtr pem(BIO_new(BIO_s_secmem()));
     if (!pem ||
@@ -259,34 +267,13 @@ bool StoreContainerKey(const CryptProvider::Native& container, EVP_PKEY* key, St
         throw OpenSslException();
     const ByteBuffer text = BioBytes(pem.get());
 
-    std::string temporary = container.folder + "/.key-XXXXXX";
-    Descriptor fd(::mkstemp(temporary.data())); // mode 0600
-    if (fd.Get() < 0)
-        throw FileException(FileOperation::Open, Wide(temporary));
-    struct Remove {
-        const std::string& path;
-        ~Remove() { ::unlink(path.c_str()); }
-    } remove{temporary};
-    std::size_t done = 0;
-    while (done < text.Length()) {
-        const ssize_t n = ::write(fd.Get(), text.Data() + done, text.Length() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw FileException(FileOperation::Write, Wide(temporary));
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd.Get()) != 0)
-        throw FileException(FileOperation::Write, Wide(temporary));
-    if (mode == StoreMode::KeepExisting) {
-        if (::link(temporary.c_str(), container.keyFile.c_str()) == 0)
-            return true;
-        if (errno == EEXIST)
-            return false;
-    } else if (::rename(temporary.c_str(), container.keyFile.c_str()) == 0) {
-        return true;
-    }
-    throw FileException(FileOperation::Write, Wide(container.keyFile));
+    // A new file of mode 0600 renamed into place: the container never holds half a key.
+    SafeOutputFile file(Wide(container.keyFile), PrivateFileMode);
+    file.WriteExact(text.Data(), text.Length());
+    if (mode == StoreMode::KeepExisting)
+        return file.CommitIfAbsent();
+    file.Commit();
+    return true;
 }
 
 void RequireKeyContainer(CryptProvider& provider) {
@@ -327,6 +314,29 @@ void CryptProvider::DeleteKeyContainer(const wchar_t* containerName) {
         DataHome() + "/" + ContainerFolder + "/" + ContainerFileName(containerName);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         throw FileException(FileOperation::Other, Wide(path));
+}
+
+std::wstring BackUpKeyContainer(const wchar_t* containerName) {
+    const std::string keyFile =
+        DataHome() + "/" + ContainerFolder + "/" + ContainerFileName(containerName);
+    ByteBuffer text;
+    if (!ReadContainerFile(keyFile, text))
+        return L"";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32] = "";
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+    // Two backups in one second keep both: the later one takes a number.
+    for (int number = 1;; ++number) {
+        std::string name = keyFile + "." + stamp;
+        if (number > 1)
+            name += "-" + std::to_string(number);
+        SafeOutputFile backup(Wide(name + ".bak"), PrivateFileMode);
+        backup.WriteExact(text.Data(), text.Length());
+        if (backup.CommitIfAbsent())
+            return backup.TargetPath();
+    }
 }
 
 CryptHash::CryptHash(CryptProvider& /*provider*/) : native_(std::make_unique<Native>()) {

@@ -92,4 +92,23 @@ TEST_F(KeyContainer, WithoutAnAbsoluteDataHomeTheHomeFolderServes) {
     }
 }
 
+// Before a pair is replaced its container is copied to a dated file beside it,
+// for the owner only; two copies in one second are two files.
+TEST_F(KeyContainer, BackupsAreDatedPrivateCopiesBesideTheContainer) {
+    EXPECT_EQ(BackUpKeyContainer(), L"") << "no pair yet, nothing to keep";
+    UserPublicKey();
+    const std::wstring container = FromUtf8(home_ + "/data/rovik/Tarn4.pem");
+    const std::wstring first = BackUpKeyContainer();
+    const std::wstring second = BackUpKeyContainer();
+    EXPECT_NE(first, second);
+    for (const std::wstring& backup : {first, second}) {
+        SCOPED_TRACE(ToUtf8(backup));
+        // Tarn4.pem.YYYY-MM-DD-HHMMSS[-N].bak
+        EXPECT_EQ(backup.rfind(container + L".2", 0), 0u);
+        EXPECT_EQ(backup.substr(backup.size() - 4), L".bak");
+        EXPECT_EQ(Mode(ToUtf8(backup)), 0600u);
+        EXPECT_EQ(TempDir::ReadAll(backup), TempDir::ReadAll(container));
+    }
+}
+
 } // namespace

@@ -71,7 +71,7 @@ sign_openssl_verify() {
 # sign_no_leftovers: no temporary of a signature or key file anywhere in C:\sign.
 sign_no_leftovers() {
     local left
-    left=$(find "$SIGN_DIR" -name '*.part')
+    left=$(find "$SIGN_DIR" -name '*.part' -o -name '~rvk*.tmp')
     [ -z "$left" ] || e2e_fail "temporaries left: $left"
 }
 
