@@ -89,11 +89,11 @@ done
 # 4. Windows' pair into rovik: refused under other passwords, then taken.
 win export-private "$(wpath "$tmp/win-private.key")" "$(wpath "$tmp/pw-win")"
 expect 0 $? /dev/null "" "Windows exports its pair"
-rv key import-private win-private.key --password-file pw-win-space
+rv key import-private win-private.key --password-file pw-win-space --force
 expect 3 $? "$tmp/rovik.err" "$PRIVATE_TEXT" "rovik refuses the Windows private key under another password"
 rv key export-public rovik-public-after.key --force
 same rovik-public.key rovik-public-after.key "rovik keeps its pair after the refusal"
-rv key import-private win-private.key --password-file pw-win
+rv key import-private win-private.key --password-file pw-win --force
 expect 0 $? "$tmp/rovik.out" "Закрытый ключ импортирован" "rovik imports the Windows private key"
 rv key export-public rovik-public-after.key --force
 same win-public.key rovik-public-after.key "rovik now exports the Windows public key"
@@ -121,7 +121,7 @@ printf 'signed under Windows with the imported pair' >fourth.txt
 win sign "$(wpath "$tmp/fourth.txt")"
 rv verify fourth.txt --key rovik2-public.key
 expect 0 $? "$tmp/rovik.out" "$AUTHENTIC" "Windows signs with the imported pair"
-rv key import-private win-public.key --password-file pw-rovik
+rv key import-private win-public.key --password-file pw-rovik --force
 expect 3 $? "$tmp/rovik.err" "$PRIVATE_TEXT" "rovik refuses a public key file as private key"
 
 # 6. The files of both sides have the same shapes.
