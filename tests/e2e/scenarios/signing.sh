@@ -331,12 +331,12 @@ scenario_key_files() {
 
     # rovik imports the window's private key under its password only, and then
     # signs with the window's pair.
-    if sign_rovik key import-private "$SIGN_DIR/window-private.key" --password-file "$E2E_WORK/wrong-password" \
+    if sign_rovik key import-private "$SIGN_DIR/window-private.key" --force --password-file "$E2E_WORK/wrong-password" \
         > "$E2E_WORK/import.out" 2>&1; then
         e2e_fail "rovik imported under another password"
     fi
     grep -qF "$SIGN_WRONG_PASSWORD" "$E2E_WORK/import.out" || e2e_fail "rovik says $(cat "$E2E_WORK/import.out")"
-    sign_rovik key import-private "$SIGN_DIR/window-private.key" --password-file "$E2E_WORK/password" \
+    sign_rovik key import-private "$SIGN_DIR/window-private.key" --force --password-file "$E2E_WORK/password" \
         > "$E2E_WORK/import.out" 2>&1 || e2e_fail "rovik import: $(cat "$E2E_WORK/import.out")"
     head -c 5000 /dev/urandom > "$SIGN_DIR/by-rovik.wav"
     sign_rovik sign "$SIGN_DIR/by-rovik.wav" > /dev/null || e2e_fail "rovik sign"
