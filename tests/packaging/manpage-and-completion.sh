@@ -68,7 +68,7 @@ cases=(
     "rovik mp3 rec.wav --=> --bitrate --force --help"
     "rovik device info --p=> --pin --port"
     "rovik verify f.wav --key => "
-    "rovik unroll --=> --help --sign"
+    "rovik unroll --=> --force --help --sign"
     "rovik repair --=> --help"
 )
 for c in "${cases[@]}"; do
