@@ -171,4 +171,54 @@ BatteryLook BatteryLookFor(std::uint8_t chargeLevel, bool charging, int& animati
     return look;
 }
 
+namespace {
+
+// How much of source cell [i, i + 1) the span [from, to) covers.
+double Overlap(int i, double from, double to) {
+    return std::max(0.0, std::min<double>(i + 1, to) - std::max<double>(i, from));
+}
+
+} // namespace
+
+Image32 ScaleImage(const Image32& image, int width, int height) {
+    Image32 out{width, height,
+                std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
+    if (image.width <= 0 || image.height <= 0 || width <= 0 || height <= 0) {
+        return out;
+    }
+    const double sx = static_cast<double>(image.width) / width;
+    const double sy = static_cast<double>(image.height) / height;
+    for (int y = 0; y < height; ++y) {
+        const double y0 = y * sy, y1 = (y + 1) * sy;
+        for (int x = 0; x < width; ++x) {
+            const double x0 = x * sx, x1 = (x + 1) * sx;
+            double area = 0, alpha = 0, red = 0, green = 0, blue = 0;
+            for (int j = static_cast<int>(y0); j < image.height && j < y1; ++j) {
+                const double wy = Overlap(j, y0, y1);
+                for (int i = static_cast<int>(x0); i < image.width && i < x1; ++i) {
+                    const double w = wy * Overlap(i, x0, x1);
+                    const std::uint32_t p =
+                        image.pixels[static_cast<std::size_t>(j) * image.width + i];
+                    const double a = (p >> 24) * w;
+                    area += w;
+                    alpha += a;
+                    red += ((p >> 16) & 0xFF) * a;
+                    green += ((p >> 8) & 0xFF) * a;
+                    blue += (p & 0xFF) * a;
+                }
+            }
+            if (alpha <= 0 || area <= 0) {
+                continue;
+            }
+            const auto channel = [](double v) {
+                return static_cast<std::uint32_t>(std::clamp(v + 0.5, 0.0, 255.0));
+            };
+            out.pixels[static_cast<std::size_t>(y) * width + x] =
+                channel(alpha / area) << 24 | channel(red / alpha) << 16 |
+                channel(green / alpha) << 8 | channel(blue / alpha);
+        }
+    }
+    return out;
+}
+
 } // namespace rovik

@@ -107,6 +107,17 @@ struct Placement {
 };
 Placement ResizedPlacement(const ResizeRule& rule, int dx, int dy);
 
+// A 32-bit image, one 0xAARRGGBB value per pixel with straight alpha, rows top down.
+struct Image32 {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+// The image at another size: each new pixel averages the old pixels it covers,
+// weighted by the area covered and by their alpha, so that edges stay smooth and
+// transparent pixels lend no colour.
+Image32 ScaleImage(const Image32& image, int width, int height);
+
 // The main window's battery bar.
 constexpr Colour ChargingColour = MakeColour(255, 255, 0);
 constexpr Colour LowBatteryColour = MakeColour(255, 96, 96);

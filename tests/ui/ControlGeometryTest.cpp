@@ -167,4 +167,24 @@ TEST(ShadeRow, BrightestAQuarterDown) {
 }
 
 } // namespace
+TEST(ScaleImage, AveragesCoveredPixelsByAreaAndAlpha) {
+    // A 2 x 1 image: opaque red beside a transparent pixel whose colour must not bleed.
+    const Image32 image{2, 1, {0xFFFF0000u, 0x0000FF00u}};
+    const Image32 half = ScaleImage(image, 1, 1);
+    EXPECT_EQ(half.pixels[0], 0x80FF0000u) << "half covered, still pure red";
+
+    // Upscaling by 1.5: the middle pixel straddles both source pixels half and half.
+    const Image32 wide = ScaleImage({2, 1, {0xFF0000FFu, 0xFFFF0000u}}, 3, 1);
+    EXPECT_EQ(wide.pixels[0], 0xFF0000FFu);
+    EXPECT_EQ(wide.pixels[1] & 0xFF00FF00u, 0xFF000000u);
+    EXPECT_NEAR(static_cast<int>(wide.pixels[1] >> 16 & 0xFF), 128, 1);
+    EXPECT_NEAR(static_cast<int>(wide.pixels[1] & 0xFF), 128, 1);
+    EXPECT_EQ(wide.pixels[2], 0xFFFF0000u);
+
+    // The same size gives the same pixels; an empty source gives transparent ones.
+    const Image32 ball{2, 2, {0x11223344u, 0xFF000000u, 0x80FFFFFFu, 0u}};
+    EXPECT_EQ(ScaleImage(ball, 2, 2).pixels, ball.pixels);
+    EXPECT_EQ(ScaleImage({}, 2, 2).pixels, std::vector<std::uint32_t>(4, 0u));
+}
+
 } // namespace rovik

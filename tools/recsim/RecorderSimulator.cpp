@@ -209,6 +209,8 @@ struct State {
     std::string debugText = "Rovik-15 debug\nNAND ok\n";
     std::size_t debugChunk = 64;
     bool levelWobble = false;
+    // Input levels in dB fixed by the tester (`levels L,R`), or following the gain.
+    std::optional<std::array<int, 2>> fixedLevels;
     unsigned formats = 0;
     unsigned commits = 0;
     unsigned commands = 0;
@@ -380,6 +382,8 @@ private:
     }
 
     double InputDb(int channel) const {
+        if (state_.fixedLevels)
+            return (*state_.fixedLevels)[static_cast<std::size_t>(channel)];
         const auto mask = state_.sources[static_cast<std::size_t>(channel)];
         if (mask == 0 || (channel == 1 && state_.sources[2] == 1))
             return 0;
@@ -660,6 +664,13 @@ public:
             s.firmwareBlocks = Number(value);
             if (s.firmwareBlocks > BlockCount)
                 throw std::invalid_argument("firmware-blocks is 0..2048");
+        } else if (key == "levels") {
+            if (value == "follow") {
+                s.fixedLevels.reset();
+            } else {
+                const auto v = Numbers(value, 2);
+                s.fixedLevels = std::array<int, 2>{static_cast<int>(v[0]), static_cast<int>(v[1])};
+            }
         } else if (key == "wobble")
             s.levelWobble = Number(value) != 0;
         else if (key == "fault")
@@ -831,7 +842,7 @@ void Usage() {
                  "Creates a pty speaking the recorder protocol and links LINK to it.\n"
                  "Keys: vendor product version serial variant capability2 pin pin-wire battery\n"
                  "      charging clock gain acoustic sources rate encoding ring autodetect\n"
-                 "      watermarks timer debug debug-chunk wobble fault (see README.md)\n");
+                 "      watermarks timer debug debug-chunk wobble levels fault (see README.md)\n");
 }
 
 } // namespace
