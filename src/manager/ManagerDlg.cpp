@@ -16,7 +16,9 @@
 #include "manager/settings/ChangePinDlg.h"
 #include "manager/settings/ClockDlg.h"
 #include "manager/settings/PinDlg.h"
+#include "manager/settings/RecordSetupDlg.h"
 #include "manager/settings/ServiceMenuDlg.h"
+#include "manager/settings/TimersDlg.h"
 #include "manager/settings/UpdateFirmware.h"
 #include "ui/ControlGeometry.h"
 
@@ -66,6 +68,9 @@ struct Workflow {
 constexpr Workflow Workflows[] = {
     {IDC_SET_CLOCK, [](const WorkflowOwner& o) { ShowClockDialog(o.window, o.link, o.shownTime); }},
     {IDC_CHANGE_PIN, [](const WorkflowOwner& o) { ShowChangePinDialog(o.window, o.link); }},
+    {IDC_RECORDING_SETTINGS,
+     [](const WorkflowOwner& o) { ShowRecordSetupDialog(o.window, o.link); }},
+    {IDC_TIMERS, [](const WorkflowOwner& o) { ShowTimersDialog(o.window, o.link); }},
     {IDC_ABOUT, [](const WorkflowOwner& o) { ShowAboutDialog(o.window); }},
     {IDC_CONVERT_MP3,
      [](const WorkflowOwner& o) {
@@ -91,8 +96,6 @@ constexpr Workflow Workflows[] = {
              ShowIntegrityCheckDialog(o.window, path);
          }
      }},
-    {IDC_RECORDING_SETTINGS, nullptr},
-    {IDC_TIMERS, nullptr},
     {IDC_UPDATE_FIRMWARE, [](const WorkflowOwner& o) { UpdateFirmware(o.window, o.link); }},
     {IDC_FILE_MANAGER, [](const WorkflowOwner& o) { ShowFileManagerDialog(o.window); }},
     {IDC_SERVICE_MENU,

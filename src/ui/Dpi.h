@@ -91,4 +91,10 @@ private:
 // square at the DPI: what toolbars and list views of a window at that DPI show.
 ImageList CreateImageListForDpi(UINT dpi, int logicalSize = SmallIconSize);
 
+// An image list of the square images of a 32-bit bitmap resource with alpha,
+// laid side by side at logicalSize (at 96 DPI), each scaled to the DPI's size.
+// Empty when the resource is missing or not 32-bit.
+ImageList LoadImageStripForDpi(HINSTANCE module, int bitmapId, UINT dpi,
+                               int logicalSize = SmallIconSize);
+
 } // namespace rovik

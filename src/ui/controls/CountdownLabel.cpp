@@ -4,6 +4,9 @@
 #include "ui/GdiGuards.h"
 #include "ui/controls/TextLabel.h"
 
+#include <algorithm>
+#include <string>
+
 namespace rovik {
 
 namespace {
@@ -43,6 +46,21 @@ LRESULT CountdownLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_ENABLE) {
         count_ = 0;
         KillTimer(Handle(), CountdownTimer);
+    }
+    // Readers of the window text see the count that is drawn.
+    if (message == WM_GETTEXT || message == WM_GETTEXTLENGTH) {
+        const std::wstring text = IsEnabled() ? FormatText(L"%u", count_) : std::wstring();
+        if (message == WM_GETTEXTLENGTH) {
+            return static_cast<LRESULT>(text.size());
+        }
+        auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+        if (!buffer || wParam == 0) {
+            return 0;
+        }
+        const size_t copied = std::min(text.size(), static_cast<size_t>(wParam) - 1);
+        text.copy(buffer, copied);
+        buffer[copied] = L'\0';
+        return static_cast<LRESULT>(copied);
     }
     return DoubleBufferedCtrl::WindowProc(message, wParam, lParam);
 }

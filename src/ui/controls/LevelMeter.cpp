@@ -40,6 +40,13 @@ void LevelMeter::SetColours(Colour background, Colour normal, Colour over) {
     Invalidate();
 }
 
+LRESULT LevelMeter::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == PBM_GETPOS) {
+        return look_.value;
+    }
+    return DoubleBufferedCtrl::WindowProc(message, wParam, lParam);
+}
+
 void LevelMeter::Draw(HDC dc, const RECT& client) {
     if (!IsEnabled()) {
         FillRect(dc, &client, GetSysColorBrush(COLOR_3DFACE));

@@ -15,6 +15,8 @@ public:
 
 protected:
     void Draw(HDC dc, const RECT& client) override;
+    // Answers the progress bar's position query with the value, so readers see what is drawn.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     MeterLook look_;
 
 private:

@@ -42,6 +42,10 @@
 //   then "rows MS details MS longest-answer MS": until COUNT rows, until row 0 is NAME
 //   with its detail column filled (the list sorted by that column once every detail is
 //   read), and the longest the window took to answer meanwhile)
+//   listview-images W ID (each row's image index, space-separated)
+//   select-row W ID ROW | dblclick-row W ID ROW (a list view's row)
+//   select-combo W ID INDEX (selects and tells the dialog, as the user's choice does)
+//   checked W ID (a check box's state: 1 or 0)
 
 #include "base/Unicode.h"
 
@@ -648,6 +652,65 @@ int BenchNavigation(const std::vector<std::wstring>& args) {
     return details >= 0 ? 0 : 1;
 }
 
+// Each row's image index of a list view, space-separated on one line.
+bool ReadListViewImages(HWND list) {
+    RemoteBuffer remote(list, sizeof(LVITEMW));
+    if (!remote.Ok()) {
+        return false;
+    }
+    DWORD_PTR rows = 0;
+    SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, SendTimeout, &rows);
+    std::wstring line;
+    for (DWORD_PTR row = 0; row < rows; ++row) {
+        LVITEMW item{};
+        item.mask = LVIF_IMAGE;
+        item.iItem = static_cast<int>(row);
+        DWORD_PTR ok = 0;
+        if (!remote.Write(0, &item, sizeof(item)) ||
+            !SendMessageTimeoutW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote.At(0)),
+                                 SMTO_ABORTIFHUNG, SendTimeout, &ok) ||
+            !ok || !remote.Read(0, &item, sizeof(item))) {
+            return false;
+        }
+        line += (row ? L" " : L"") + std::to_wstring(item.iImage);
+    }
+    Say(line);
+    return true;
+}
+
+// Selects and focuses one row of a list view, as a click on it does.
+bool SelectListViewRow(HWND list, int row) {
+    RemoteBuffer remote(list, sizeof(LVITEMW));
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    DWORD_PTR ok = 0;
+    return remote.Ok() && remote.Write(0, &item, sizeof(item)) &&
+           SendMessageTimeoutW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(remote.At(0)),
+                               SMTO_ABORTIFHUNG, SendTimeout, &ok) &&
+           ok;
+}
+
+// Double-clicks the middle of a list view row's first cell.
+bool DoubleClickListViewRow(HWND list, int row) {
+    RemoteBuffer remote(list, sizeof(RECT));
+    RECT rect{};
+    rect.left = LVIR_LABEL;
+    DWORD_PTR ok = 0;
+    if (!remote.Ok() || !remote.Write(0, &rect, sizeof(rect)) ||
+        !SendMessageTimeoutW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(remote.At(0)),
+                             SMTO_ABORTIFHUNG, SendTimeout, &ok) ||
+        !ok || !remote.Read(0, &rect, sizeof(rect))) {
+        return false;
+    }
+    const LPARAM point = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    PostMessageW(list, WM_LBUTTONUP, 0, point);
+    PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+    PostMessageW(list, WM_LBUTTONUP, 0, point);
+    return true;
+}
+
 BOOL CALLBACK BroadcastDeviceChange(HWND window, LPARAM) {
     DWORD_PTR result = 0;
     SendMessageTimeoutW(window, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0, SMTO_ABORTIFHUNG,
@@ -891,6 +954,43 @@ int Run(const std::vector<std::wstring>& args) {
                 reinterpret_cast<LPARAM>(&list));
         }
         return list && ReadListView(list) ? 0 : 1;
+    }
+    if (command == L"listview-images" && need(2)) {
+        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+        return item && ReadListViewImages(item) ? 0 : 1;
+    }
+    if ((command == L"select-row" || command == L"dblclick-row") && need(3)) {
+        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+        if (!item) {
+            return 1;
+        }
+        const int row = Id(args[3]);
+        return (command == L"select-row" ? SelectListViewRow(item, row)
+                                         : DoubleClickListViewRow(item, row))
+                   ? 0
+                   : 1;
+    }
+    if (command == L"checked" && need(2)) {
+        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+        if (!item) {
+            return 1;
+        }
+        DWORD_PTR state = 0;
+        SendMessageTimeoutW(item, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, SendTimeout, &state);
+        Say(state == BST_CHECKED ? L"1" : L"0");
+        return 0;
+    }
+    if (command == L"select-combo" && need(3)) {
+        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+        if (!item) {
+            return 1;
+        }
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(item, CB_SETCURSEL, Id(args[3]), 0, SMTO_ABORTIFHUNG, SendTimeout,
+                            &result);
+        PostMessageW(GetParent(item), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(item), CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(item));
+        return 0;
     }
     if (command == L"listview" && need(2)) {
         HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
