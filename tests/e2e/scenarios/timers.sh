@@ -39,9 +39,9 @@ scenario_timers_list() {
     local t0 past boundary
     t0=$(recorder_time '2030-05-05 10:00:00')
     past=$((t0 - 3600))
-    # Timer 4 repeats hourly from 09:00:10, so its next switch-on moves from 10:00 to
-    # 11:00 ten seconds after the clock was set: the list follows the clock.
-    boundary=$((t0 - 3600 + 10))
+    # Timer 4 repeats hourly from 09:00:20, so its next switch-on moves from 10:00 to
+    # 11:00 twenty seconds after the clock was set: the list follows the clock.
+    boundary=$((t0 - 3600 + 20))
     sim_start \
         --timer "0:0,$((t0 + 3600)),600,0" \
         --timer "1:3,$((t0 + 86400)),5400,0" \
@@ -73,8 +73,8 @@ scenario_timers_list() {
     must select-row "$TIMERS" $TIMER_LIST 1
     e2e_shot timers-balls "$TIMERS"
 
-    # Past 10:00:10 the repeating timer's next switch-on is an hour on, without any click.
-    ROW_WAIT=150 expect_row 3 "Таймер 4" "" "05.05.2030 в 09:00" "10 минут" "1 час" "05.05.2030 в 11:00"
+    # Past 10:00:20 the repeating timer's next switch-on is an hour on, without any click.
+    ROW_WAIT=250 expect_row 3 "Таймер 4" "" "05.05.2030 в 09:00" "10 минут" "1 час" "05.05.2030 в 11:00"
     e2e_shot timers-after-boundary "$TIMERS"
 
     # Cancel writes nothing.
