@@ -234,3 +234,35 @@ scenario_settings_recorder_vanishes() {
     [ "$DRV" = "$E2E_MAIN" ] || e2e_fail "windows left open: $DRV"
     manager_stop
 }
+
+# expect_quiet_failure BUTTON CAPTION: the recorder fails while the window reads
+# it at opening; the window goes (or never shows) without any message.
+expect_quiet_failure() {
+    must write-line "$(sim_control_windows_path)" "set fault vanish 2" ";" click "$E2E_MAIN" "$1"
+    sim_drain
+    local tries=15
+    while [ $tries -gt 0 ]; do
+        drv windows
+        if grep -qx "$E2E_BOX_CAPTION" <<< "$DRV"; then e2e_fail "a message box came up: $DRV"; fi
+        sleep 0.2
+        tries=$((tries - 1))
+    done
+    expect_gone "$2" 3000
+    "$E2E_ROOT/tools/recorder-plug.sh" unplug "$E2E_STATE" > /dev/null
+    must devicechange
+    expect_disconnected_view
+}
+
+scenario_settings_open_fails() {
+    sim_start
+    manager_start
+    plug
+    expect_connected_view
+    expect_quiet_failure 1006 "$SETTINGS"
+    # Timers likewise.
+    sim set fault none > /dev/null
+    plug
+    expect_connected_view
+    expect_quiet_failure 1010 "Таймеры"
+    manager_stop
+}
