@@ -476,12 +476,12 @@ int PressKeys(const std::vector<std::wstring>& args) {
         return 1;
     }
     HWND top = GetAncestor(item, GA_ROOT);
-    std::wstring spec = args[3];
-    bool ctrl = spec.rfind(L"ctrl+", 0) == 0;
+    std::wstring keyName = args[3];
+    bool ctrl = keyName.rfind(L"ctrl+", 0) == 0;
     if (ctrl) {
-        spec = spec.substr(5);
+        keyName = keyName.substr(5);
     }
-    WORD key = static_cast<WORD>(Id(spec));
+    WORD key = static_cast<WORD>(Id(keyName));
     DWORD target = GetWindowThreadProcessId(item, nullptr);
     DWORD self = GetCurrentThreadId();
     // The keys go where the focus is: wait until the window is in front and the
