@@ -12,7 +12,7 @@ DIST := $(BUILD)/dist
 JOBS ?= $(shell nproc)
 TOOLCHAIN := cmake/mingw-w64-x86_64.cmake
 
-.PHONY: all setup native win test test-native test-win run bench fuzz format clean dist test-dist
+.PHONY: all setup native win test test-native test-win run bench bench-build fuzz format clean dist test-dist
 
 all: native win
 
@@ -41,7 +41,9 @@ WIN_TESTS = ctest --test-dir $(WIN) --output-on-failure -LE e2e && \
 test-win: win
 	$(WIN_TESTS)
 
-test: native win
+# The release benchmark tree is built (not run) too: a break that only the
+# release optimiser reports must not wait for the next `make bench`.
+test: native win bench-build
 	ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS) -LE dist
 	$(WIN_TESTS)
 
@@ -59,9 +61,11 @@ test-dist: dist native
 run: win native
 	tools/run-manager.sh $(WIN) $(NATIVE)
 
-bench: setup
+bench-build: setup
 	@[ -f $(BENCH)/CMakeCache.txt ] || cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DROVIK_BENCH=ON -DROVIK_TESTS=OFF
 	cmake --build $(BENCH) -j$(JOBS)
+
+bench: bench-build
 	@[ ! -x bench/run.sh ] || bench/run.sh $(BENCH)
 
 fuzz: setup

@@ -59,9 +59,8 @@ constexpr double AcousticFullDb = 70.0;
 volatile std::sig_atomic_t stopRequested = 0;
 
 void Put16(Bytes& out, std::uint32_t v) {
-    std::uint8_t bytes[2];
-    rovik::StoreLe16(bytes, static_cast<std::uint16_t>(v));
-    out.insert(out.end(), bytes, bytes + sizeof bytes);
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 void Put32(Bytes& out, std::uint32_t v) {
     std::uint8_t bytes[4];
@@ -404,148 +403,177 @@ private:
     }
 
     Bytes Answer(const Bytes& request) {
-        State& s = state_;
+        const std::uint8_t opcode = request[0];
         const std::uint8_t* in = request.data() + 1;
-        Bytes out;
-        switch (request[0]) {
-        case 0x00:
-            out.push_back(0);
-            break;
-        case 0x01:
-            Put16(out, s.fault == Fault::WrongIdentity ? WrongVendor : s.vendor);
-            Put16(out, s.product);
-            for (auto v : s.version)
-                Put16(out, v);
-            Put16(out, s.serial);
-            break;
-        case 0x02:
-            out.push_back(rovik::LoadLe32(in) == s.pin ? 0 : 1);
-            break;
+        if (Apply(opcode, in))
+            return {};
+        return Reply(opcode, in);
+    }
+
+    // The commands the recorder takes without an answer; false for the others.
+    bool Apply(std::uint8_t opcode, const std::uint8_t* in) {
+        State& s = state_;
+        switch (opcode) {
         case 0x03:
             ++s.commits;
-            break;
-        case 0x04:
-            if (rovik::LoadLe32(in) == s.pin) {
-                s.pin = rovik::LoadLe32(in + 4);
-                out.push_back(0);
-            } else {
-                out.push_back(1);
-            }
-            break;
-        case 0x05:
-            out = {s.battery, static_cast<std::uint8_t>(s.charging ? 1 : 0)};
-            break;
-        case 0x06:
-            Put32(out, ClockNow());
-            break;
+            return true;
         case 0x07:
             s.clockOffset = std::int64_t{rovik::LoadLe32(in)} - rovik::CurrentRecorderTime();
-            break;
-        case 0x08:
-            out.assign(s.gain.begin(), s.gain.end());
-            break;
+            return true;
         case 0x09:
             std::copy_n(in, s.gain.size(), s.gain.begin());
-            break;
-        case 0x0A:
-            Put16(out, RawLevel(InputDb(0)));
-            Put16(out, RawLevel(InputDb(1)));
-            break;
-        case 0x0B:
-            out.assign(s.acoustic.begin(), s.acoustic.end());
-            break;
+            return true;
         case 0x0C:
             std::copy_n(in, s.acoustic.size(), s.acoustic.begin());
-            break;
-        case 0x0D: {
-            const double scale = (InputDb(0) - AcousticFullDb + 31) * 32;
-            Put16(out, static_cast<std::uint32_t>(std::clamp(scale, 0.0, 1023.0)));
-            break;
-        }
-        case 0x0E:
-            out.assign(s.sources.begin(), s.sources.end());
-            break;
+            return true;
         case 0x0F:
             std::copy_n(in, s.sources.size(), s.sources.begin());
-            break;
-        case 0x10:
-            out.push_back(s.rate);
-            break;
+            return true;
         case 0x11:
             s.rate = in[0];
-            break;
-        case 0x12:
-            out.push_back(s.encoding);
-            break;
+            return true;
         case 0x13:
             s.encoding = in[0];
-            break;
-        case 0x14:
-            out.assign(s.ring.begin(), s.ring.end());
-            break;
+            return true;
         case 0x15:
             std::copy_n(in, s.ring.size(), s.ring.begin());
-            break;
-        case 0x16:
-            if (in[0] < Timers)
-                out.assign(s.timers[in[0]].begin(), s.timers[in[0]].end());
-            else
-                out.assign(TimerRecordSize, 0);
-            break;
+            return true;
         case 0x17:
             if (in[0] < Timers)
                 std::copy_n(in + 1, TimerRecordSize, s.timers[in[0]].begin());
-            break;
+            return true;
         case 0x18:
             s.serial = rovik::LoadLe16(in);
-            break;
+            return true;
         case 0x1A:
             ++s.formats;
-            break;
-        case 0x1B:
-            for (std::size_t at = 0; at < s.debugText.size(); at += s.debugChunk) {
-                const std::size_t n = std::min(s.debugChunk, s.debugText.size() - at);
-                out.push_back(static_cast<std::uint8_t>(n));
-                out.insert(out.end(), s.debugText.begin() + static_cast<long>(at),
-                           s.debugText.begin() + static_cast<long>(at + n));
-            }
-            out.push_back(0);
-            break;
+            return true;
         case 0x1F:
-            if (rovik::LoadLe16(in) < BlockCount) {
-                const auto at = s.firmware.begin() + rovik::LoadLe16(in) * BlockSize;
-                std::copy_n(in + 2, BlockSize, at);
-                // A flash cell that did not take the write.
-                if (s.fault == Fault::CorruptBlock && rovik::LoadLe16(in) == s.faultValue)
-                    at[BlockSize / 2] ^= 0x01;
-            }
-            break;
-        case 0x20: {
-            // The block number as answered, then the block (0xFF past the firmware).
-            const std::size_t block = rovik::LoadLe16(in);
-            const bool known = block < s.firmwareBlocks;
-            out.assign(2 + BlockSize, 0xFF);
-            rovik::StoreLe16(out.data(), known ? static_cast<std::uint16_t>(block) : NoSuchBlock);
-            if (known)
-                std::copy_n(s.firmware.data() + block * BlockSize, BlockSize, out.data() + 2);
-            break;
-        }
-        case 0x22:
-            out = {s.variant, s.capability2};
-            break;
-        case 0x23:
-            out.push_back(s.autoDetect);
-            break;
+            WriteFirmwareBlock(rovik::LoadLe16(in), in + 2);
+            return true;
         case 0x24:
             s.autoDetect = in[0];
-            break;
-        case 0x25:
-            out.push_back(s.watermarks);
-            break;
+            return true;
         case 0x26:
             s.watermarks = in[0];
-            break;
+            return true;
+        default:
+            return false;
         }
+    }
+
+    // The answer to a command that has one (PIN commands change the PIN too).
+    Bytes Reply(std::uint8_t opcode, const std::uint8_t* in) {
+        State& s = state_;
+        switch (opcode) {
+        case 0x00:
+            return {0};
+        case 0x01:
+            return IdentityReply();
+        case 0x02:
+            return {static_cast<std::uint8_t>(rovik::LoadLe32(in) == s.pin ? 0 : 1)};
+        case 0x04:
+            if (rovik::LoadLe32(in) != s.pin)
+                return {1};
+            s.pin = rovik::LoadLe32(in + 4);
+            return {0};
+        case 0x05:
+            return {s.battery, static_cast<std::uint8_t>(s.charging ? 1 : 0)};
+        case 0x06: {
+            Bytes out;
+            Put32(out, ClockNow());
+            return out;
+        }
+        case 0x08:
+            return Bytes(s.gain.begin(), s.gain.end());
+        case 0x0A: {
+            Bytes out;
+            Put16(out, RawLevel(InputDb(0)));
+            Put16(out, RawLevel(InputDb(1)));
+            return out;
+        }
+        case 0x0B:
+            return Bytes(s.acoustic.begin(), s.acoustic.end());
+        case 0x0D: {
+            const double scale = (InputDb(0) - AcousticFullDb + 31) * 32;
+            Bytes out;
+            Put16(out, static_cast<std::uint32_t>(std::clamp(scale, 0.0, 1023.0)));
+            return out;
+        }
+        case 0x0E:
+            return Bytes(s.sources.begin(), s.sources.end());
+        case 0x10:
+            return {s.rate};
+        case 0x12:
+            return {s.encoding};
+        case 0x14:
+            return Bytes(s.ring.begin(), s.ring.end());
+        case 0x16:
+            if (in[0] < Timers)
+                return Bytes(s.timers[in[0]].begin(), s.timers[in[0]].end());
+            return Bytes(TimerRecordSize, 0);
+        case 0x1B:
+            return DebugReply();
+        case 0x20:
+            return FirmwareBlockReply(rovik::LoadLe16(in));
+        case 0x22:
+            return {s.variant, s.capability2};
+        case 0x23:
+            return {s.autoDetect};
+        case 0x25:
+            return {s.watermarks};
+        default:
+            return {};
+        }
+    }
+
+    Bytes IdentityReply() const {
+        const State& s = state_;
+        Bytes out;
+        Put16(out, s.fault == Fault::WrongIdentity ? WrongVendor : s.vendor);
+        Put16(out, s.product);
+        for (auto v : s.version)
+            Put16(out, v);
+        Put16(out, s.serial);
+        return out;
+    }
+
+    // The debug text in chunks, each after its length, and a zero length at the end.
+    Bytes DebugReply() const {
+        const State& s = state_;
+        Bytes out;
+        for (std::size_t at = 0; at < s.debugText.size(); at += s.debugChunk) {
+            const std::size_t n = std::min(s.debugChunk, s.debugText.size() - at);
+            out.push_back(static_cast<std::uint8_t>(n));
+            out.insert(out.end(), s.debugText.begin() + static_cast<long>(at),
+                       s.debugText.begin() + static_cast<long>(at + n));
+        }
+        out.push_back(0);
+        return out;
+    }
+
+    void WriteFirmwareBlock(std::uint16_t block, const std::uint8_t* data) {
+        State& s = state_;
+        if (block >= BlockCount)
+            return;
+        const auto at = s.firmware.begin() + static_cast<long>(block * BlockSize);
+        std::copy_n(data, BlockSize, at);
+        // A flash cell that did not take the write.
+        if (s.fault == Fault::CorruptBlock && block == s.faultValue)
+            at[BlockSize / 2] ^= 0x01;
+    }
+
+    // The block number and its bytes; a block the read-out does not deliver
+    // answers NoSuchBlock and 0xFF bytes.
+    Bytes FirmwareBlockReply(std::uint16_t block) const {
+        Bytes out(2 + BlockSize, 0xFF);
+        if (block >= state_.firmwareBlocks) {
+            rovik::StoreLe16(out.data(), NoSuchBlock);
+            return out;
+        }
+        rovik::StoreLe16(out.data(), block);
+        std::copy_n(state_.firmware.begin() + static_cast<long>(block * BlockSize), BlockSize,
+                    out.begin() + 2);
         return out;
     }
 
