@@ -16,6 +16,11 @@ constexpr SourceMask SourceExternalMic1 = 0x02;
 constexpr SourceMask SourceExternalMic2 = 0x04;
 constexpr SourceMask SourceLineIn1 = 0x08;
 constexpr SourceMask SourceLineIn2 = 0x10;
+// The sources' names, one for each bit from the lowest.
+inline constexpr const wchar_t* SourceNames[] = {
+    L"Внутренний микрофон", L"Внешний микрофон 1", L"Внешний микрофон 2",
+    L"Линейный вход 1",     L"Линейный вход 2",
+};
 
 struct GainSettings {
     std::int32_t left = 0;  // dB

@@ -1,6 +1,7 @@
 #include "recordings/FileEntry.h"
 
 #include "base/Errors.h"
+#include "device/RecordingSettings.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -28,10 +29,6 @@ constexpr const wchar_t* KilohertzText = L"кГц";
 constexpr const wchar_t* LeftChannelText = L"Левый";
 constexpr const wchar_t* RightChannelText = L"Правый";
 
-constexpr const wchar_t* SourceNames[] = {
-    L"Внутренний микрофон", L"Внешний микрофон 1", L"Внешний микрофон 2",
-    L"Линейный вход 1",     L"Линейный вход 2",
-};
 constexpr const wchar_t* ParameterNames[] = {L"Акустопуск", L"Кольцо", L"Таймер"};
 
 constexpr const wchar_t* ColumnHeadings[EntryColumnCount] = {
@@ -51,8 +48,7 @@ constexpr std::uint32_t DosMinuteMask = 0x3F;
 constexpr std::uint32_t DosHourShift = 11;
 constexpr std::uint32_t MonthsPerYear = 12;
 constexpr std::uint32_t HoursPerDay = 24;
-constexpr std::uint32_t MinutesPerHour = 60;
-constexpr std::uint32_t SecondsPerMinute = 60;
+constexpr std::uint32_t MinutesPerHour = SecondsPerHour / SecondsPerMinute;
 
 bool IsLeapYear(std::uint32_t year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;

@@ -73,13 +73,6 @@ constexpr std::uint16_t ParameterSoundStart = 0x0001;
 constexpr std::uint16_t ParameterRing = 0x0002;
 constexpr std::uint16_t ParameterTimerStart = 0x0004;
 
-// Bits of a source byte.
-constexpr std::uint8_t SourceInternalMicrophone = 0x01;
-constexpr std::uint8_t SourceExternalMicrophone1 = 0x02;
-constexpr std::uint8_t SourceExternalMicrophone2 = 0x04;
-constexpr std::uint8_t SourceLineInput1 = 0x08;
-constexpr std::uint8_t SourceLineInput2 = 0x10;
-
 // The first 22 bytes of the "rvk5" chunk: the recorder's information about a recording.
 struct RecordingMetadata {
     static constexpr std::uint32_t Size = 22;

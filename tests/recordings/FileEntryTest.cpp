@@ -1,4 +1,5 @@
 #include "recordings/FileEntry.h"
+#include "device/RecordingSettings.h"
 
 #include "base/Errors.h"
 #include "base/MemoryFile.h"
@@ -62,7 +63,7 @@ TEST(EntryInfo, RecorderFileFillsEveryColumn) {
     RecordingRecipe recipe;
     recipe.metadata =
         MakeMetadata(2024, 3, 5, 14, 7, 8, 40123, ParameterSoundStart | ParameterTimerStart,
-                     SourceExternalMicrophone1 | SourceLineInput2, 0);
+                     SourceExternalMic1 | SourceLineIn2, 0);
     const FileEntry entry = ReadEntry(dir, L"REC001.WAV", BuildRecording(recipe));
 
     EXPECT_EQ(entry.flags,
@@ -281,8 +282,8 @@ TEST(EntryColumns, TextsOfFormatsSourcesAndParameters) {
     entry.format.channels = 2;
     entry.format.bitsPerSample = 24;
     entry.format.samplesPerSec = 44100;
-    entry.metadata.sourceLeft = SourceInternalMicrophone;
-    entry.metadata.sourceRight = SourceLineInput1;
+    entry.metadata.sourceLeft = SourceInternalMic;
+    entry.metadata.sourceRight = SourceLineIn1;
     entry.metadata.parameters = ParameterSoundStart | ParameterRing | 0xFF00;
     EXPECT_EQ(DescribeEntry(entry, ColumnFormat), L"ИКМ 24 бита, 44 кГц, стерео");
     EXPECT_EQ(DescribeEntry(entry, ColumnSource),

@@ -3,6 +3,7 @@
 #include "base/BinaryFile.h"
 #include "base/ByteOrder.h"
 #include "base/Errors.h"
+#include "device/RecordingSettings.h"
 
 #include <algorithm>
 #include <array>
@@ -20,7 +21,6 @@ constexpr std::uint32_t FormatBlockBytes = 16;
 constexpr std::uint32_t MetadataBodyBytes = 28;
 constexpr std::uint16_t FormatPcm = 1;
 constexpr std::uint16_t ParameterRing = 0x0002;
-constexpr std::uint8_t SourceInternalMicrophone = 0x01;
 constexpr std::uint32_t RingStartUnit = 2;
 
 constexpr std::size_t WriteBufferBytes = 1 << 20;
@@ -222,8 +222,8 @@ EmbedResult WriteWatermarkedRecording(const std::wstring& path, const EmbedOptio
         }
         StoreLe16(body + 16, options.number);
         StoreLe16(body + 18, options.ringStart ? ParameterRing : 0);
-        body[20] = SourceInternalMicrophone;
-        body[21] = SourceInternalMicrophone;
+        body[20] = SourceInternalMic;
+        body[21] = SourceInternalMic;
         next = body + MetadataBodyBytes;
     }
     std::memcpy(next, "data", 4);
