@@ -21,14 +21,7 @@ namespace {
 
 constexpr const wchar_t* NotFoundText = L"Диктофон не найден.";
 constexpr const wchar_t* NotFoundHint = L"Укажите его порт: --port PATH.";
-constexpr const wchar_t* WrongPinText = L"Неправильный ПИН-код.";
-constexpr const wchar_t* ChargingText = L"Заряжается";
 constexpr const wchar_t* UnsupportedText = L"не поддерживается";
-constexpr std::uint32_t SecondsPerHour = 3600;
-constexpr std::uint32_t SecondsPerMinute = 60;
-// The dates the clock dialog accepts.
-constexpr std::uint16_t EarliestClockYear = 2000;
-constexpr std::uint16_t LatestClockYear = 2035;
 
 const std::string CommonUsage = "[--port PATH] [--pin PIN]";
 
@@ -135,8 +128,8 @@ RecorderTime ParseClock(const std::string& text) {
     wanted.hour = static_cast<std::uint16_t>(hour);
     wanted.minute = static_cast<std::uint16_t>(minute);
     wanted.second = static_cast<std::uint16_t>(second);
-    if (year < EarliestClockYear || year > LatestClockYear || month < 1 || month > 12 || day < 1 ||
-        hour > 23 || minute > 59 || second > 59)
+    if (year < EarliestClockTime.year || year > LatestClockTime.year || month < 1 || month > 12 ||
+        day < 1 || hour > 23 || minute > 59 || second > 59)
         throw UsageError("the recorder's clock takes dates from 2000-01-01 to 2035-12-31");
     const RecorderTime time = SystemTimeToRecorderTime(wanted);
     const CalendarTime back = RecorderTimeToSystemTime(time);
@@ -163,16 +156,10 @@ int RunClock(Arguments& args) {
 }
 
 std::wstring SourcesText(SourceMask mask) {
-    static const std::pair<SourceMask, const wchar_t*> names[] = {
-        {SourceInternalMic, L"Внутренний микрофон"},
-        {SourceExternalMic1, L"Внешний микрофон 1"},
-        {SourceExternalMic2, L"Внешний микрофон 2"},
-        {SourceLineIn1, L"Линейный вход 1"},
-        {SourceLineIn2, L"Линейный вход 2"}};
     std::wstring text;
-    for (const auto& [bit, name] : names)
-        if (mask & bit)
-            text += (text.empty() ? L"" : L", ") + std::wstring(name);
+    for (std::size_t bit = 0; bit < std::size(SourceNames); ++bit)
+        if (mask & (1u << bit))
+            text += (text.empty() ? L"" : L", ") + std::wstring(SourceNames[bit]);
     return text.empty() ? L"нет" : text;
 }
 

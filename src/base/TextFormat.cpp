@@ -21,8 +21,6 @@ constexpr std::uint64_t Kilobyte = 1024;
 constexpr std::uint64_t Megabyte = Kilobyte * 1024;
 constexpr std::uint64_t Gigabyte = Megabyte * 1024;
 
-constexpr std::uint32_t SecondsPerMinute = 60;
-constexpr std::uint32_t SecondsPerHour = 3600;
 // Days from 0000-03-01, the origin of the civil calendar arithmetic, to 1601-01-01.
 constexpr std::int64_t DaysFromEraOriginTo1601 = 584694;
 

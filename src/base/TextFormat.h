@@ -26,6 +26,8 @@ constexpr std::uint64_t RecorderEpochSeconds = 9'435'484'800ULL;
 // Seconds from 1601-01-01 to 1970-01-01, the epoch of the POSIX clock.
 constexpr std::uint64_t PosixEpochSeconds = 11'644'473'600ULL;
 constexpr std::uint64_t FileTimeUnitsPerSecond = 10'000'000ULL;
+constexpr std::uint32_t SecondsPerMinute = 60;
+constexpr std::uint32_t SecondsPerHour = 3600;
 constexpr std::uint32_t SecondsPerDay = 86400;
 
 // Calendar date and time, laid out like the platform's SYSTEMTIME.

@@ -9,6 +9,9 @@ namespace rovik {
 
 constexpr unsigned PinMaxLength = 8;
 
+// What the manager and rovik say when the recorder refuses a PIN.
+inline constexpr const wchar_t* WrongPinText = L"Неправильный ПИН-код.";
+
 // The 32-bit wire form of a PIN: one nibble per character, the first in the
 // most significant nibble, unused low nibbles 0xF. 0xFFFFFFFF means no PIN.
 struct PinValue {

@@ -94,6 +94,13 @@ struct CapabilityBytes {
     std::uint8_t second = 0;
 };
 
+// The battery's text while the recorder charges.
+inline constexpr const wchar_t* ChargingText = L"Заряжается";
+
+// The dates the recorder's clock takes.
+constexpr CalendarTime EarliestClockTime{2000, 1, 6, 1, 0, 0, 0, 0};
+constexpr CalendarTime LatestClockTime{2035, 12, 1, 31, 23, 59, 59, 999};
+
 // Reply of ReadPowerState.
 struct PowerState {
     std::uint8_t chargeLevel = 0; // 0 empty .. 255 full

@@ -10,7 +10,6 @@
 namespace rovik {
 
 namespace {
-constexpr const wchar_t* ChargingText = L"Заряжается";
 constexpr int MinSliderSide = 8;
 constexpr int MinMeterThickness = 6;
 constexpr int MinMeterLength = 2;

@@ -8,8 +8,6 @@ namespace {
 
 constexpr std::uint32_t GapWindowsNeverRing = 4;
 constexpr std::uint64_t MillisecondsPerSecond = 1000;
-constexpr std::uint32_t SecondsPerMinute = 60;
-constexpr std::uint32_t SecondsPerHour = 3600;
 
 // Seconds from 1900-01-01 (the recorder's epoch) to 1970-01-01.
 constexpr std::uint32_t RecorderToUnixSeconds = PosixEpochSeconds - RecorderEpochSeconds;

@@ -14,10 +14,6 @@ constexpr UINT_PTR ShowTimer = 1;
 constexpr UINT ShowPeriod = 500; // ms
 constexpr RecorderTime NothingShown = 0xFFFFFFFF;
 
-// The dates the recorder's clock can take.
-constexpr SYSTEMTIME EarliestDate{2000, 1, 6, 1, 0, 0, 0, 0};
-constexpr SYSTEMTIME LatestDate{2035, 12, 1, 31, 23, 59, 59, 999};
-
 } // namespace
 
 ClockDlg::ClockDlg(RecorderLink& link, RecorderTime shownTime)
@@ -25,7 +21,7 @@ ClockDlg::ClockDlg(RecorderLink& link, RecorderTime shownTime)
       lastShown_(NothingShown) {}
 
 bool ClockDlg::OnInitDialog() {
-    SYSTEMTIME range[2] = {EarliestDate, LatestDate};
+    SYSTEMTIME range[2] = {ToSystemTime(EarliestClockTime), ToSystemTime(LatestClockTime)};
     SendItemMessage(IDC_CLOCK_DATE, DTM_SETRANGE, GDTR_MIN | GDTR_MAX,
                     reinterpret_cast<LPARAM>(range));
     ShowClock();

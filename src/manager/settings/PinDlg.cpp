@@ -10,8 +10,6 @@ namespace rovik {
 
 namespace {
 
-constexpr const wchar_t* WrongPinText = L"Неправильный ПИН-код.";
-
 class PinDlg : public Dialog {
 public:
     explicit PinDlg(RecorderLink& link) : Dialog(IDD_PIN), link_(link) {}
