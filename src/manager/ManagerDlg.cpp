@@ -250,10 +250,7 @@ void ManagerDlg::ShowConnected() {
     link_.ReadClock();
     lastShown_ = NothingShown;
     serialNumber_.SetText(L"%u", static_cast<unsigned>(link_.SerialNumber()));
-    const RecorderIdentity& identity = link_.Identity();
-    firmwareVersion_.SetText(L"%u.%u.%u", static_cast<unsigned>(identity.version[0]),
-                             static_cast<unsigned>(identity.version[1]),
-                             static_cast<unsigned>(identity.version[2]));
+    firmwareVersion_.SetText(L"%ls", link_.FirmwareVersionText().c_str());
     EnableItem(IDC_BATTERY, true);
     for (int id : RecorderButtons) {
         EnableItem(id, true);
