@@ -5,6 +5,7 @@
 
 #include "base/BinaryFile.h"
 #include "base/Errors.h"
+#include "base/Paths.h"
 #include "base/Unicode.h"
 #include "mp3/Mp3Bitrates.h"
 #include "mp3/Mp3Conversion.h"

@@ -5,8 +5,8 @@
 
 #include "base/BinaryFile.h"
 #include "base/Errors.h"
+#include "base/Paths.h"
 #include "base/Unicode.h"
-#include "mp3/Mp3OutputPath.h"
 #include "recordings/FileEntry.h"
 
 #include <cerrno>

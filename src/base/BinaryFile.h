@@ -135,7 +135,4 @@ private:
     FoundEntry entry_;
 };
 
-// Joins a folder and a name with the platform's separator.
-std::wstring CombinePath(const std::wstring& folder, const std::wstring& name);
-
 } // namespace rovik

@@ -36,9 +36,7 @@ struct OutputPath {
 OutputPath BuildOutputPath(const std::wstring& nameText, bool useSourceFolder,
                            const std::wstring& sourceText, const std::wstring& folderText);
 
-// Path pieces as the platform's path functions cut them.
+// The text without blanks and tabs at either end.
 std::wstring RemoveBlanks(const std::wstring& text);
-std::wstring FolderPart(const std::wstring& path);
-std::wstring FileNamePart(const std::wstring& path);
 
 } // namespace rovik

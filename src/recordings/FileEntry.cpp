@@ -1,6 +1,7 @@
 #include "recordings/FileEntry.h"
 
 #include "base/Errors.h"
+#include "base/Paths.h"
 #include "device/RecordingSettings.h"
 
 #include <algorithm>

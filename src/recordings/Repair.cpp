@@ -1,6 +1,7 @@
 #include "recordings/Repair.h"
 
 #include "base/BinaryFile.h"
+#include "base/Paths.h"
 
 #include <limits>
 

@@ -1,5 +1,7 @@
 #include "ui/FileDialogs.h"
 
+#include "base/Paths.h"
+
 #include <cderr.h>
 #include <commdlg.h>
 #include <shlobj.h>
@@ -52,26 +54,13 @@ int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data) {
 
 } // namespace
 
-std::wstring FolderOfPath(const std::wstring& path) {
-    size_t slash = path.find_last_of(L"\\/");
-    if (slash == std::wstring::npos) {
-        return L"";
-    }
-    std::wstring folder = path.substr(0, slash);
-    // "C:\file" lies in the root "C:\", not in the drive-relative "C:".
-    if (folder.size() == 2 && folder[1] == L':') {
-        folder += L'\\';
-    }
-    return folder.substr(0, PathLimit);
-}
-
 bool RunFileDialog(FileDialog& dialog, const std::wstring& initialPath, const std::wstring& title) {
     std::wstring initialFolder;
     if (!initialPath.empty()) {
         if (IsFolder(initialPath)) {
             initialFolder = initialPath;
         } else {
-            std::wstring folder = FolderOfPath(initialPath);
+            std::wstring folder = FolderPart(initialPath).substr(0, PathLimit);
             if (!folder.empty() && IsFolder(folder)) {
                 initialFolder = folder;
             }

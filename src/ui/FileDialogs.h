@@ -32,8 +32,4 @@ bool RunFileDialog(FileDialog& dialog, const std::wstring& initialPath, const st
 bool BrowseForFolder(HWND owner, const std::wstring& title, const std::wstring& initialFolder,
                      std::wstring& folder);
 
-// The path less its last element ("C:\a\b.wav" gives "C:\a"); empty when the
-// path has no folder part.
-std::wstring FolderOfPath(const std::wstring& path);
-
 } // namespace rovik

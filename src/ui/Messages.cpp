@@ -1,6 +1,7 @@
 #include "ui/Messages.h"
 
 #include "base/Errors.h"
+#include "base/Paths.h"
 
 #include <cstdarg>
 #include <vector>
@@ -17,11 +18,7 @@ std::wstring TitleFromModule() {
             return L"";
         }
         if (length < path.size()) {
-            std::wstring full(path.data(), length);
-            size_t slash = full.find_last_of(L"\\/");
-            std::wstring name = slash == std::wstring::npos ? full : full.substr(slash + 1);
-            size_t dot = name.find_last_of(L'.');
-            return dot == std::wstring::npos ? name : name.substr(0, dot);
+            return NameWithoutExtension(FileNamePart(std::wstring(path.data(), length)));
         }
         path.resize(path.size() * 2);
     }

@@ -181,11 +181,4 @@ bool FileFinder::Next(const std::wstring& directory, const std::wstring& pattern
     return true;
 }
 
-std::wstring CombinePath(const std::wstring& folder, const std::wstring& name) {
-    wchar_t path[PathCapacity] = L"";
-    if (PathCombineW(path, folder.c_str(), name.c_str()) == nullptr)
-        throw FileException(FileOperation::Open, folder + L"\\" + name, ERROR_FILENAME_EXCED_RANGE);
-    return path;
-}
-
 } // namespace rovik

@@ -1,5 +1,6 @@
 #include "manager/files/ChooseRecording.h"
 
+#include "base/Paths.h"
 #include "ui/FileDialogs.h"
 #include "ui/Profile.h"
 
@@ -27,7 +28,7 @@ std::wstring ChooseRecording(HWND owner, const wchar_t* title, const wchar_t* de
     if (!RunFileDialog(dialog, GetProfileText(MainSection, FilesDirValue), title)) {
         return L"";
     }
-    WriteProfileText(MainSection, FilesDirValue, FolderOfPath(dialog.fileName));
+    WriteProfileText(MainSection, FilesDirValue, FolderPart(dialog.fileName));
     return dialog.fileName;
 }
 
