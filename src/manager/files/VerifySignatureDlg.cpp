@@ -2,6 +2,7 @@
 
 #include "VerifySignatureDlgIds.h"
 #include "base/Errors.h"
+#include "base/Paths.h"
 #include "crypto/CryptService.h"
 #include "manager/files/HashProgressDlg.h"
 #include "manager/files/SignatureTexts.h"
@@ -125,7 +126,7 @@ private:
         dialog.filter = field.filter;
         dialog.flags = OFN_FILEMUSTEXIST | OFN_READONLY;
         const std::wstring current = GetItemText(field.edit).substr(0, PathLimit);
-        if (!RunFileDialog(dialog, FolderOfPath(current), L""))
+        if (!RunFileDialog(dialog, FolderPart(current), L""))
             return;
         SetItemText(field.edit, dialog.fileName);
         if (field.edit == IDC_VERIFY_FILE)
