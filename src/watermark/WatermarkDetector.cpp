@@ -20,8 +20,8 @@ namespace {
 // "RIFF", size, "WAVE", then the "fmt " chunk's header.
 constexpr std::uint32_t RiffHeaderBytes = RiffHeaderSize + ChunkHeaderSize;
 
-bool TagIs(const std::uint8_t* p, const char* tag) {
-    return std::memcmp(p, tag, 4) == 0;
+bool IdIs(const std::uint8_t* p, std::uint32_t id) {
+    return LoadLe32(p) == id;
 }
 
 [[noreturn]] void ThrowNotFound() {
@@ -182,7 +182,7 @@ void ParseWaveHeader(RandomAccessFile& file, WatermarkInput& input) {
     std::uint8_t header[RiffHeaderBytes];
     if (file.Read(header, RiffHeaderBytes) != RiffHeaderBytes)
         ThrowNotFound();
-    if (!TagIs(header, "RIFF") || !TagIs(header + 8, "WAVE") || !TagIs(header + 12, "fmt "))
+    if (!IdIs(header, RiffId) || !IdIs(header + 8, WaveId) || !IdIs(header + 12, FormatChunkId))
         ThrowNotFound();
     const auto formatLength = static_cast<std::int32_t>(LoadLe32(header + 16));
     if (formatLength < static_cast<std::int32_t>(WaveFormat::Size))
@@ -220,7 +220,7 @@ void FindDataChunk(RandomAccessFile& file, WatermarkInput& input) {
         const auto size = static_cast<std::int32_t>(LoadLe32(header + 4));
         if (size <= 0)
             ThrowNotFound();
-        if (TagIs(header, "rvk5")) {
+        if (IdIs(header, MetadataChunkId)) {
             const std::int64_t body = file.Tell64();
             std::uint8_t bytes[RecordingMetadata::Size];
             if (file.Read(bytes, RecordingMetadata::Size) == RecordingMetadata::Size) {
@@ -229,7 +229,7 @@ void FindDataChunk(RandomAccessFile& file, WatermarkInput& input) {
                     input.ringStart = RingStart(metadata);
             }
             file.Seek64(body, SeekMethod::Begin);
-        } else if (TagIs(header, "data")) {
+        } else if (IdIs(header, DataChunkId)) {
             input.dataSize = static_cast<std::uint32_t>(size);
             return;
         }
