@@ -4,6 +4,8 @@
 // the platform call behind an operation becomes a FileException naming the file
 // and the operation; callers never test return codes. No buffering of its own.
 
+// The files are named through the path helpers (CombinePath), so their users get both.
+#include "base/Paths.h"
 #include "base/TextFormat.h"
 
 #include <cstdint>
