@@ -10,8 +10,6 @@ namespace rovik {
 
 namespace {
 
-constexpr std::uint32_t SecondsPerHour = 3600;
-constexpr std::uint32_t SecondsPerMinute = 60;
 constexpr const wchar_t* NoMaximumText = L"-";
 
 } // namespace

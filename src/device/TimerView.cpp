@@ -8,8 +8,6 @@ namespace rovik {
 
 namespace {
 
-constexpr std::int64_t SecondsPerMinute = 60;
-constexpr std::int64_t SecondsPerHour = 3600;
 constexpr const wchar_t* PriorityText = L"Да";
 
 // A length typed into the edits, as the 32-bit value the recorder takes.
