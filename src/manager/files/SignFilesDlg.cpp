@@ -21,15 +21,12 @@ public:
     SignFilesDlg(const std::vector<std::wstring>& paths, std::uint64_t totalSize)
         : ProgressWindow(IDD_SIGN_FILES, Variant::WhenNeeded, IDC_SIGN_FILE_BAR), paths_(paths),
           job_(paths, totalSize) {}
-    ~SignFilesDlg() override {
-        progress_.RequestCancel();
-        StopWorker();
-    }
+    ~SignFilesDlg() override { StopWorker(); }
 
 protected:
     bool Work() override {
         try {
-            job_.Run(progress_);
+            job_.Run(JobProgress());
             return true;
         } catch (const CancelException&) {
             return false;
@@ -49,12 +46,12 @@ protected:
     }
 
     void ShowProgress() override {
-        const int filePercent = job_.FilePercent(progress_);
+        const int filePercent = job_.FilePercent(JobProgress());
         if (filePercent != shownFilePercent_) {
             shownFilePercent_ = filePercent;
             ShowPercent(IDC_SIGN_FILE_PERCENT, IDC_SIGN_FILE_BAR, filePercent);
         }
-        const int totalPercent = progress_.Percent();
+        const int totalPercent = JobProgress().Percent();
         if (totalPercent != shownTotalPercent_) {
             shownTotalPercent_ = totalPercent;
             ShowPercent(IDC_SIGN_TOTAL_PERCENT, IDC_SIGN_TOTAL_BAR, totalPercent);
@@ -66,11 +63,6 @@ protected:
         }
     }
 
-    void OnCancel() override {
-        progress_.RequestCancel();
-        ProgressWindow::OnCancel();
-    }
-
 private:
     void ShowPercent(int textId, int barId, int percent) const {
         SetItemTextFormat(textId, L"%u%%", static_cast<unsigned>(percent));
@@ -78,7 +70,6 @@ private:
     }
 
     const std::vector<std::wstring>& paths_;
-    Progress progress_;
     SignFilesJob job_;
     std::size_t shownIndex_ = 0;
     int shownFilePercent_ = NothingShown;
