@@ -1,8 +1,8 @@
 #include "manager/settings/ServiceMenuDlg.h"
 
 #include "ServiceMenuDlgIds.h"
-#include "base/BinaryFile.h"
 #include "base/Errors.h"
+#include "base/SafeOutputFile.h"
 #include "device/FirmwareTransfer.h"
 #include "device/RecorderLink.h"
 #include "manager/settings/DebugInfoDlg.h"
@@ -29,6 +29,9 @@ constexpr const wchar_t* FirmwareSavedText = L"Текущая прошивка �
 constexpr const wchar_t* IncompleteFileText =
     L"%ls\n\nПрошивка прочитана не полностью: файл %ls содержит только первые %u КБ "
     L"и не годится как резервная копия.";
+// A failed read-out never costs the file that was there: an earlier copy stays whole.
+constexpr const wchar_t* KeptFileText =
+    L"%ls\n\nПрошивка прочитана не полностью; файл %ls остался прежним.";
 // Four blocks of 256 bytes are one kilobyte.
 constexpr std::uint32_t BlocksPerKilobyte = 4;
 
@@ -121,16 +124,18 @@ void ServiceMenuDlg::ReadFirmware() {
     MessageBoxFormat(MB_OK | MB_ICONINFORMATION, FirmwareSavedText, dialog.fileName.c_str());
 }
 
-// The blocks go to the file as the recorder delivers them; the caption of the
-// button counts the kilobytes. A transfer that fails part way leaves the blocks
-// read so far in the file, and the message says that the file is incomplete.
+// The blocks go to a temporary file beside the target as the recorder delivers
+// them; the caption of the button counts the kilobytes. A complete read-out
+// replaces the target. One that fails part way leaves the blocks read so far
+// under the target's name only where no file was, and the message says that the
+// file is incomplete; an earlier file of that name stays as it was.
 void ServiceMenuDlg::SaveFirmware(const std::wstring& path) {
-    BinaryFile out(path, FileAccess::CreateAlways);
+    SafeOutputFile out(path);
     WaitCursor busy;
     UpdateWindow(Handle());
     std::uint32_t blocks = 0;
     try {
-        ReadFirmwareOut(link_, out, [&](std::uint32_t block) {
+        ReadFirmwareOut(link_, out.File(), [&](std::uint32_t block) {
             blocks = block + 1;
             if (block % BlocksPerKilobyte == 0) {
                 SetItemTextFormat(IDC_READ_FIRMWARE, ReadProgressText,
@@ -139,9 +144,12 @@ void ServiceMenuDlg::SaveFirmware(const std::wstring& path) {
             }
         });
     } catch (const Exception& e) {
+        if (!out.CommitIfAbsent())
+            throw FormattedException(KeptFileText, e.Message().c_str(), path.c_str());
         throw FormattedException(IncompleteFileText, e.Message().c_str(), path.c_str(),
                                  static_cast<unsigned>(blocks / BlocksPerKilobyte));
     }
+    out.Commit();
 }
 
 } // namespace

@@ -357,5 +357,33 @@ scenario_service_readout() {
     size=$(stat -c %s "$FW_DIR/partial.bin")
     [ $((size % 256)) = 0 ] && [ "$size" -gt 0 ] && [ "$size" -lt 524288 ] ||
         e2e_fail "partial.bin holds $size bytes"
+
+    # Lost part way into a file that exists: the earlier copy stays whole and the
+    # message says so.
+    cp "$FW_DIR/dump.bin" "$E2E_WORK/dump.copy"
+    sim set fault none > /dev/null
+    plug
+    expect_connected_view
+    must click "$E2E_MAIN" $SERVICE
+    expect_window "$FW_MENU"
+    sim set fault vanish 100 > /dev/null
+    must click "$FW_MENU" 8
+    expect_window "$FW_SAVE"
+    must settext "$FW_SAVE" 1148 'C:\fw\dump.bin'
+    must click "$FW_SAVE" 1
+    expect_window "$E2E_BOX"
+    must text "$E2E_BOX" $E2E_BOX_TEXT
+    [[ $DRV == "Файл уже существует."* ]] || e2e_fail "the save dialog asks '$DRV'"
+    must click "$E2E_BOX" 6 ";" wait-gone "$E2E_BOX" 5000 ";" wait-window "$E2E_BOX" 20000 \
+        ";" text "$E2E_BOX" $E2E_BOX_TEXT
+    DRV=${DRV#found$'\n'}
+    [[ $DRV == "$FW_DEVICE_ERROR"*"не полностью; файл C:\fw\dump.bin остался прежним."* ]] ||
+        e2e_fail "the failed read-out over dump.bin says '$DRV'"
+    e2e_shot service-readout-kept
+    expect_gone "$E2E_BOX" 5000
+    expect_disconnected_view
+    cmp -s "$FW_DIR/dump.bin" "$E2E_WORK/dump.copy" || e2e_fail "the failed read-out changed dump.bin"
+    [ -z "$(find "$FW_DIR" -name '*.tmp*' -o -name '.*')" ] ||
+        e2e_fail "the failed read-out left $(ls -a "$FW_DIR")"
     manager_stop
 }
