@@ -42,6 +42,12 @@ trap cleanup EXIT
 "$root/tools/wineenv.sh" start "$state" > /dev/null
 # shellcheck disable=SC1091
 source "$state/env"
+# The MP3 window loads lame_enc.dll from the search path, as the installer's copy
+# beside the exe would be found.
+if [ -f "$win/lame/lame_enc.dll" ]; then
+    lame_dir="$win/lame"
+    export WINEPATH="Z:${lame_dir//\//\\}"
+fi
 
 if [ -x "$simulator" ]; then
     rm -f "$state/recorder" "$state/recorder-control"
