@@ -1,6 +1,7 @@
 // rovik check FILE: the integrity check of a recording by its watermark.
 
 #include "Cli.h"
+#include "Json.h"
 
 #include "base/Errors.h"
 #include "base/Unicode.h"
@@ -13,20 +14,40 @@ namespace rovik::cli {
 
 namespace {
 
-std::string JsonRow(const ReportRow& row) {
-    std::string out = "{\"begin\": " + std::to_string(row.begin) +
-                      ", \"end\": " + std::to_string(row.end) +
-                      ", \"text\": " + JsonString(row.text);
-    if (row.fragment) {
-        const CalendarTime time = WatermarkCalendarTime(row.fragment->time);
-        char iso[64];
-        std::snprintf(iso, sizeof iso, "%04u-%02u-%02uT%02u:%02u:%02u", time.year, time.month,
-                      time.day, time.hour, time.minute, time.second);
-        out += std::string(", \"time\": \"") + iso +
-               "\", \"id\": " + JsonString(WatermarkIdText(row.fragment->id)) +
-               ", \"number\": " + std::to_string(row.fragment->number);
+const char* RowKind(const ReportRow& row) {
+    if (row.fragment)
+        return "fragment";
+    if (row.text == FileEndsEarlyText)
+        return "cut";
+    return IsDamageRow(row) ? "gap" : "seam";
+}
+
+// One record per row, then the file's verdict.
+void PrintJson(const std::wstring& path, const std::vector<ReportRow>& rows,
+               const std::wstring& errorText) {
+    bool damaged = false;
+    for (const ReportRow& row : rows) {
+        damaged = damaged || IsDamageRow(row);
+        JsonObject record("check-row");
+        record.Add("file", path)
+            .Add("kind", RowKind(row))
+            .Add("begin", row.begin)
+            .Add("end", row.end)
+            .Add("text", row.text);
+        if (row.fragment)
+            record.Add("time", IsoLocalDateTime(WatermarkCalendarTime(row.fragment->time)))
+                .Add("id", WatermarkIdText(row.fragment->id))
+                .Add("number", row.fragment->number);
+        PrintJsonLine(record);
     }
-    return out + "}";
+    JsonObject verdict("check");
+    verdict.Add("file", path)
+        .Add("verdict", !errorText.empty() ? "unreadable"
+                        : damaged          ? "damaged"
+                                           : "intact");
+    if (!errorText.empty())
+        verdict.Add("reason", errorText);
+    PrintJsonLine(verdict);
 }
 
 int RunCheck(Arguments& args) {
@@ -50,11 +71,7 @@ int RunCheck(Arguments& args) {
 
     const std::vector<ReportRow> rows = detector.BuildFragmentReport();
     if (json) {
-        std::string out = "[";
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            out += (i == 0 ? "\n  " : ",\n  ") + JsonRow(rows[i]);
-        out += "\n]\n";
-        std::fwrite(out.data(), 1, out.size(), stdout);
+        PrintJson(PathFromNative(files[0]), rows, progress.ErrorText());
     } else {
         for (const ReportRow& row : rows)
             PrintLine(FormatText(L"%ls  %ls  %ls  %ls",

@@ -104,7 +104,4 @@ private:
     bool drawn_ = false;
 };
 
-// JSON text helpers for --json output.
-std::string JsonString(const std::wstring& text);
-
 } // namespace rovik::cli

@@ -2,6 +2,7 @@
 // debug text, through the same link the manager uses.
 
 #include "Cli.h"
+#include "Json.h"
 
 #include "base/Errors.h"
 #include "base/TextFormat.h"
@@ -59,21 +60,13 @@ void NoPositionals(Arguments& args) {
         throw UsageError("unexpected argument " + args.Positionals().front());
 }
 
-// "2026-03-05 14:07:09"
-std::wstring IsoDateTime(RecorderTime time) {
-    const CalendarTime c = RecorderTimeToSystemTime(time);
-    return FormatText(L"%04u-%02u-%02u %02u:%02u:%02u", unsigned{c.year}, unsigned{c.month},
-                      unsigned{c.day}, unsigned{c.hour}, unsigned{c.minute}, unsigned{c.second});
+// The recorder's clock as --set takes it: "2026-03-05 14:07:09".
+std::wstring ClockText(RecorderTime time) {
+    return PlainDateTime(RecorderTimeToSystemTime(time));
 }
 
-std::string Json(bool value) {
-    return value ? "true" : "false";
-}
-std::string Json(std::optional<bool> value) {
-    return value ? Json(*value) : "null";
-}
-std::string Json(const std::wstring& text) {
-    return JsonString(text);
+JsonValue ClockJson(RecorderTime time) {
+    return IsoLocalDateTime(RecorderTimeToSystemTime(time));
 }
 
 std::wstring YesNo(bool value) {
@@ -96,19 +89,23 @@ int RunInfo(Arguments& args) {
     const PowerState power = link.ReadPowerState();
     const RecorderTime clock = link.ReadClock();
     if (json) {
-        std::printf("{\"serialNumber\": %u, \"firmwareVersion\": %s, \"hardwareVariant\": %u, "
-                    "\"battery\": {\"level\": %u, \"percent\": %u, \"charging\": %s, "
-                    "\"text\": %s}, \"clock\": %s, \"clockValue\": %u}\n",
-                    unsigned{link.SerialNumber()}, Json(link.FirmwareVersionText()).c_str(),
-                    unsigned{link.HardwareVariant()}, unsigned{power.chargeLevel},
-                    BatteryPercent(power.chargeLevel), Json(power.charging).c_str(),
-                    Json(BatteryText(power)).c_str(), Json(IsoDateTime(clock)).c_str(), clock);
+        PrintJsonLine(JsonObject("device")
+                          .Add("serialNumber", link.SerialNumber())
+                          .Add("firmwareVersion", link.FirmwareVersionText())
+                          .Add("hardwareVariant", link.HardwareVariant())
+                          .Add("battery", JsonObject()
+                                              .Add("level", power.chargeLevel)
+                                              .Add("percent", BatteryPercent(power.chargeLevel))
+                                              .Add("charging", power.charging)
+                                              .Add("text", BatteryText(power)))
+                          .Add("clock", ClockJson(clock))
+                          .Add("clockValue", clock));
         return ExitSuccess;
     }
     PrintLine(FormatText(L"Серийный номер: %u", unsigned{link.SerialNumber()}));
     PrintLine(L"Версия прошивки: " + link.FirmwareVersionText());
     PrintLine(L"Батарея: " + BatteryText(power));
-    PrintLine(L"Дата и время: " + IsoDateTime(clock));
+    PrintLine(L"Дата и время: " + ClockText(clock));
     return ExitSuccess;
 }
 
@@ -138,8 +135,16 @@ RecorderTime ParseClock(const std::string& text) {
     return time;
 }
 
+void PrintClock(RecorderTime clock, bool json) {
+    if (json)
+        PrintJsonLine(JsonObject("clock").Add("clock", ClockJson(clock)).Add("clockValue", clock));
+    else
+        PrintLine(ClockText(clock));
+}
+
 int RunClock(Arguments& args) {
     const auto set = args.TakeOption("--set");
+    const bool json = args.TakeFlag("--json");
     Connection connection(args);
     NoPositionals(args);
     const std::optional<RecorderTime> wanted =
@@ -148,9 +153,9 @@ int RunClock(Arguments& args) {
     if (wanted) {
         // "now" is taken again at the last moment so that the recorder gets the PC's second.
         link.WriteClock(*set == "now" ? CurrentRecorderTime() : *wanted);
-        PrintLine(IsoDateTime(link.EstimatedRecorderTime()));
+        PrintClock(link.EstimatedRecorderTime(), json);
     } else {
-        PrintLine(IsoDateTime(link.ReadClock()));
+        PrintClock(link.ReadClock(), json);
     }
     return ExitSuccess;
 }
@@ -192,22 +197,36 @@ int RunSettings(Arguments& args) {
         knownEncoding ? EncodingTable[s.encoding].text : FormatText(L"%u", s.encoding);
 
     if (json) {
-        std::printf(
-            "{\"gain\": {\"left\": %d, \"right\": %d, \"manual\": %s, \"scaleMin\": %d, "
-            "\"scaleMax\": %d},\n \"sources\": {\"left\": %u, \"right\": %u, \"mono\": %s},\n"
-            " \"acousticStart\": {\"threshold\": %u, \"thresholdDb\": %d, \"offDelay\": %u, "
-            "\"enabled\": %s},\n \"ring\": {\"duration\": %u, \"enabled\": %s, "
-            "\"maxDuration\": %s},\n \"encoding\": {\"index\": %u, \"name\": %s},\n"
-            " \"sampleRate\": {\"index\": %u, \"hertz\": %s},\n \"autoDetect\": %s,\n"
-            " \"watermarks\": %s}\n",
-            s.gain.left, s.gain.right, Json(s.gain.manual).c_str(), scale.min, scale.max,
-            unsigned{s.sources.left}, unsigned{s.sources.right}, Json(s.sources.mono).c_str(),
-            s.acousticStart.threshold, ThresholdDb(s.acousticStart.threshold),
-            s.acousticStart.offDelay, Json(s.acousticStart.enabled).c_str(), s.ring.duration,
-            Json(s.ring.enabled).c_str(), maxRing ? std::to_string(*maxRing).c_str() : "null",
-            s.encoding, Json(encodingName).c_str(), s.sampleRate,
-            knownRate ? std::to_string(SampleRateTable[s.sampleRate]).c_str() : "null",
-            Json(autoDetect).c_str(), Json(watermarks).c_str());
+        PrintJsonLine(
+            JsonObject("settings")
+                .Add("gain", JsonObject()
+                                 .Add("left", s.gain.left)
+                                 .Add("right", s.gain.right)
+                                 .Add("manual", s.gain.manual)
+                                 .Add("scaleMin", scale.min)
+                                 .Add("scaleMax", scale.max))
+                .Add("sources", JsonObject()
+                                    .Add("left", s.sources.left)
+                                    .Add("right", s.sources.right)
+                                    .Add("mono", s.sources.mono))
+                .Add("acousticStart",
+                     JsonObject()
+                         .Add("threshold", s.acousticStart.threshold)
+                         .Add("thresholdDb", ThresholdDb(s.acousticStart.threshold))
+                         .Add("offDelay", s.acousticStart.offDelay)
+                         .Add("enabled", s.acousticStart.enabled))
+                .Add("ring", JsonObject()
+                                 .Add("duration", s.ring.duration)
+                                 .Add("enabled", s.ring.enabled)
+                                 .Add("maxDuration", maxRing))
+                .Add("encoding", JsonObject().Add("index", s.encoding).Add("name", encodingName))
+                .Add("sampleRate",
+                     JsonObject()
+                         .Add("index", s.sampleRate)
+                         .Add("hertz", knownRate ? JsonValue(SampleRateTable[s.sampleRate])
+                                                 : JsonValue(nullptr)))
+                .Add("autoDetect", autoDetect)
+                .Add("watermarks", watermarks));
         return ExitSuccess;
     }
     PrintLine(L"Ручная регулировка уровня: " + YesNo(s.gain.manual));
@@ -244,19 +263,21 @@ int RunTimers(Arguments& args) {
     const RecorderTime now = link.EstimatedRecorderTime();
 
     if (json) {
-        std::printf("[");
         for (unsigned i = 0; i < TimerCount; ++i) {
             const TimerRecord& t = timers[i];
             const auto next = NextSwitchOn(t, now);
-            std::printf("%s{\"number\": %u, \"enabled\": %s, \"priority\": %s, \"repeat\": %s, "
-                        "\"start\": %s, \"startValue\": %u, \"duration\": %u, \"period\": %u, "
-                        "\"nextSwitchOn\": %s}",
-                        i ? ",\n " : "", i + 1, Json(t.enabled).c_str(), Json(t.priority).c_str(),
-                        Json(t.repeat).c_str(), Json(IsoDateTime(t.start)).c_str(), t.start,
-                        t.duration, t.period,
-                        t.enabled && next ? Json(IsoDateTime(*next)).c_str() : "null");
+            PrintJsonLine(JsonObject("timer")
+                              .Add("number", i + 1)
+                              .Add("enabled", t.enabled)
+                              .Add("priority", t.priority)
+                              .Add("repeat", t.repeat)
+                              .Add("start", ClockJson(t.start))
+                              .Add("startValue", t.start)
+                              .Add("duration", t.duration)
+                              .Add("period", t.period)
+                              .Add("nextSwitchOn",
+                                   t.enabled && next ? ClockJson(*next) : JsonValue(nullptr)));
         }
-        std::printf("]\n");
         return ExitSuccess;
     }
     for (unsigned i = 0; i < TimerCount; ++i) {
@@ -288,25 +309,31 @@ int RunTimers(Arguments& args) {
 }
 
 int RunDebug(Arguments& args) {
+    const bool json = args.TakeFlag("--json");
     Connection connection(args);
     NoPositionals(args);
     RecorderLink& link = connection.Open();
     std::wstring text = link.ReadDebugInfo();
     if (!text.empty() && text.back() == L'\n')
         text.pop_back();
-    PrintLine(text);
+    if (json)
+        PrintJsonLine(JsonObject("debug").Add("text", text));
+    else
+        PrintLine(text);
     return ExitSuccess;
 }
 
 const RegisterCommand info{{"device info", CommonUsage + " [--json]",
                             "the recorder's serial number, firmware, battery and clock", RunInfo}};
-const RegisterCommand clock{{"device clock", CommonUsage + " [--set now|\"YYYY-MM-DD HH:MM:SS\"]",
+const RegisterCommand clock{{"device clock",
+                             CommonUsage + " [--set now|\"YYYY-MM-DD HH:MM:SS\"] [--json]",
                              "show or set the recorder's clock", RunClock}};
 const RegisterCommand settings{
     {"device settings", CommonUsage + " [--json]", "the recording settings", RunSettings}};
 const RegisterCommand timers{{"device timers", CommonUsage + " [--json]",
                               "the five timers with their next switch-on", RunTimers}};
-const RegisterCommand debug{{"device debug", CommonUsage, "the recorder's debug text", RunDebug}};
+const RegisterCommand debug{
+    {"device debug", CommonUsage + " [--json]", "the recorder's debug text", RunDebug}};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // rovik info FILE... [--json]: the file manager's columns for each file.
 
 #include "Cli.h"
+#include "Json.h"
 #include "RecordingFiles.h"
 
 #include "base/TextFormat.h"
@@ -36,17 +37,6 @@ std::wstring ConditionText(const FileEntry& entry) {
     return {};
 }
 
-std::string Number(std::uint64_t value) {
-    return std::to_string(value);
-}
-
-std::string JsonArray(const std::vector<std::wstring>& items) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < items.size(); ++i)
-        out += (i ? "," : "") + JsonString(items[i]);
-    return out + "]";
-}
-
 std::vector<std::wstring> SplitList(const std::wstring& text) {
     std::vector<std::wstring> items;
     for (std::size_t start = 0; !text.empty();) {
@@ -59,54 +49,60 @@ std::vector<std::wstring> SplitList(const std::wstring& text) {
     return items;
 }
 
-std::string SourceJson(std::uint8_t bits) {
-    return "{\"bits\":" + Number(bits) + ",\"text\":" + JsonString(SourceText(bits)) + "}";
+JsonValue TextArray(const std::vector<std::wstring>& texts) {
+    return JsonArray(std::vector<JsonValue>(texts.begin(), texts.end()));
 }
 
-std::string EntryJson(const FileEntry& entry) {
-    std::string out = "{\"name\":" + JsonString(entry.name) + ",\"size\":" + Number(entry.size);
-    if (entry.Has(FileEntry::FormatValid)) {
-        const WaveFormat& f = entry.format;
-        const wchar_t* encoding = EncodingName(f.formatTag);
-        out += ",\"format\":{\"tag\":" + Number(f.formatTag) +
-               ",\"encoding\":" + (encoding ? JsonString(encoding) : std::string("null")) +
-               ",\"channels\":" + Number(f.channels) + ",\"rate\":" + Number(f.samplesPerSec) +
-               ",\"bits\":" + Number(f.bitsPerSample) + ",\"blockAlign\":" + Number(f.blockAlign) +
-               ",\"text\":" + JsonString(DescribeEntry(entry, ColumnFormat)) + "}";
-    } else {
-        out += ",\"format\":null";
-    }
-    out += ",\"duration\":" +
-           (entry.Has(FileEntry::DurationKnown) ? Number(entry.duration) : std::string("null"));
-    std::vector<std::wstring> flags;
+JsonValue SourceJson(std::uint8_t bits) {
+    return JsonObject().Add("bits", bits).Add("text", SourceText(bits));
+}
+
+JsonValue FormatJson(const FileEntry& entry) {
+    if (!entry.Has(FileEntry::FormatValid))
+        return nullptr;
+    const WaveFormat& f = entry.format;
+    const wchar_t* encoding = EncodingName(f.formatTag);
+    return JsonObject()
+        .Add("tag", f.formatTag)
+        .Add("encoding", encoding ? JsonValue(encoding) : JsonValue(nullptr))
+        .Add("channels", f.channels)
+        .Add("rate", f.samplesPerSec)
+        .Add("bits", f.bitsPerSample)
+        .Add("blockAlign", f.blockAlign)
+        .Add("text", DescribeEntry(entry, ColumnFormat));
+}
+
+JsonObject EntryJson(const std::wstring& path, const FileEntry& entry) {
+    JsonObject out("recording");
+    out.Add("file", path)
+        .Add("size", entry.size)
+        .Add("created", IsoFileTime(entry.creationTime))
+        .Add("format", FormatJson(entry))
+        .Add("duration",
+             entry.Has(FileEntry::DurationKnown) ? JsonValue(entry.duration) : JsonValue(nullptr));
+    std::vector<JsonValue> flags;
     for (const auto& f : FlagNames)
         if (entry.Has(f.flag))
             flags.push_back(f.name);
-    out += ",\"flags\":" + JsonArray(flags);
+    out.Add("flags", JsonArray(flags));
     if (entry.Has(FileEntry::MetadataPresent)) {
         const RecordingMetadata& m = entry.metadata;
         const auto start = RecordingStartTime(m);
-        if (start) {
-            const CalendarTime t = FileTimeToCalendar(*start);
-            out += ",\"start\":" +
-                   JsonString(FormatText(L"%04u-%02u-%02uT%02u:%02u:%02u", unsigned{t.year},
-                                         unsigned{t.month}, unsigned{t.day}, unsigned{t.hour},
-                                         unsigned{t.minute}, unsigned{t.second}));
-        } else {
-            out += ",\"start\":null";
-        }
-        out += ",\"serial\":" + Number(m.serialNumber) +
-               ",\"parameters\":" + JsonArray(SplitList(ParametersText(m.parameters))) +
-               ",\"parameterBits\":" + Number(m.parameters) +
-               ",\"sources\":{\"left\":" + SourceJson(m.sourceLeft) +
-               ",\"right\":" + SourceJson(m.sourceRight) + "}";
+        out.Add("start", start ? JsonValue(IsoLocalDateTime(FileTimeToCalendar(*start)))
+                               : JsonValue(nullptr))
+            .Add("serial", m.serialNumber)
+            .Add("parameters", TextArray(SplitList(ParametersText(m.parameters))))
+            .Add("parameterBits", m.parameters)
+            .Add("sources", JsonObject()
+                                .Add("left", SourceJson(m.sourceLeft))
+                                .Add("right", SourceJson(m.sourceRight)));
         if (entry.Has(FileEntry::Unrollable))
-            out += ",\"ringStart\":" + Number(RingStart(m));
+            out.Add("ringStart", RingStart(m));
     }
-    out += ",\"columns\":[";
+    std::vector<std::wstring> columns;
     for (int column = 0; column < EntryColumnCount; ++column)
-        out += (column ? "," : "") + JsonString(DescribeEntry(entry, column));
-    return out + "]}";
+        columns.push_back(DescribeEntry(entry, column));
+    return out.Add("columns", TextArray(columns));
 }
 
 int RunInfo(Arguments& args) {
@@ -126,8 +122,7 @@ int RunInfo(Arguments& args) {
             continue;
         }
         if (json) {
-            const std::string line = EntryJson(listed.entry);
-            PrintLine(FromUtf8(line));
+            PrintJsonLine(EntryJson(PathFromNative(name), listed.entry));
             continue;
         }
         if (!first)
@@ -146,9 +141,9 @@ int RunInfo(Arguments& args) {
 }
 
 const RegisterCommand reg{{"info", "FILE... [--json]",
-                           "the file manager's columns for recordings (--json: one object per "
-                           "line with name, size, format, duration, flags, start, serial, "
-                           "parameters, sources)",
+                           "the file manager's columns for recordings (--json: one record per "
+                           "file with file, size, created, format, duration, flags, start, "
+                           "serial, parameters, sources)",
                            RunInfo}};
 
 } // namespace

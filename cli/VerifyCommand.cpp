@@ -2,6 +2,7 @@
 // against their detached signatures and the signer's public key file.
 
 #include "Cli.h"
+#include "Json.h"
 
 #include "base/BinaryFile.h"
 #include "base/Errors.h"
@@ -146,11 +147,11 @@ int VerifyMany(const std::vector<std::string>& names, const ByteBuffer& publicKe
                  outcome.verdict == Verdict::Unreadable;
         const std::wstring path = PathFromNative(name);
         if (json) {
-            std::string line = "{\"file\": " + JsonString(path) + ", \"verdict\": \"" +
-                               VerdictWord(outcome.verdict) + "\"";
+            JsonObject record("verify");
+            record.Add("file", path).Add("verdict", VerdictWord(outcome.verdict));
             if (!outcome.reason.empty())
-                line += ", \"reason\": " + JsonString(Reason(outcome.reason, path));
-            PrintLine(FromUtf8(line + "}"));
+                record.Add("reason", Reason(outcome.reason, path));
+            PrintJsonLine(record);
         } else {
             std::wstring line = path + L": " + VerdictText(outcome);
             if (!outcome.reason.empty() && outcome.verdict != Verdict::Unsigned)

@@ -74,7 +74,7 @@ expect "Батарея: Заряжается"
 run 0 device timers --port "$work/pinned" --pin 4321 --json
 python3 -c '
 import json,sys
-d=json.loads(sys.argv[1])
+d=[json.loads(line) for line in sys.argv[1].splitlines()]
 assert len(d)==5 and d[1]["enabled"] and d[1]["repeat"] and d[1]["nextSwitchOn"] is not None, d
 assert d[0]["nextSwitchOn"] is None, d' "$out" || fail "timers --json: $out"
 run 0 device timers --port "$work/pinned" --pin 4321

@@ -9,6 +9,8 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 # A key container of our own for --sign.
 export XDG_DATA_HOME=$work/data HOME=$work
+# Dates in JSON carry the zone's offset.
+export TZ=UTC
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 expect_status() { # STATUS COMMAND...
@@ -34,13 +36,14 @@ contains out.txt "Параметры: Акустопуск, Таймер"
 contains out.txt "Серийный номер: 4711"
 expect_status 0 "$rovik" info --json rec.wav ring.rng unf.wav
 [ "$(wc -l < out.txt)" = 3 ] || fail "one JSON line per file: $(cat out.txt)"
-contains out.txt '"name":"rec.wav","size":32080,"format":{"tag":1,'
+contains out.txt '"type":"recording","file":"rec.wav","size":32080,"created":"'
+contains out.txt '"format":{"tag":1,'
 contains out.txt '"channels":2,"rate":8000,"bits":16'
-contains out.txt '"duration":1,"flags":["FormatValid","DurationKnown","MetadataPresent"],"start":"2023-12-31T23:59:58","serial":4711,"parameters":["Акустопуск","Таймер"]'
+contains out.txt '"duration":1,"flags":["FormatValid","DurationKnown","MetadataPresent"],"start":"2023-12-31T23:59:58+00:00","serial":4711,"parameters":["Акустопуск","Таймер"]'
 contains out.txt '"sources":{"left":{"bits":1,"text":"Внутренний микрофон"},"right":{"bits":8,"text":"Линейный вход 1"}}'
 contains out.txt '"flags":["FormatValid","DurationKnown","MetadataPresent","Unrollable"]'
 contains out.txt '"ringStart":8080'
-contains out.txt '"name":"unf.wav","size":10044'
+contains out.txt '"file":"unf.wav","size":10044'
 contains out.txt '"duration":0,"flags":["FormatValid","DurationKnown","Unfinished"]'
 mkdir sub && cp rec.wav sub/
 expect_status 0 "$rovik" info "$work/sub/rec.wav"

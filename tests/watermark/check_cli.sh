@@ -22,13 +22,13 @@ cat > "$work/expected.txt" <<'END'
 END
 diff -u "$work/expected.txt" "$work/out.txt" || fail "text rows"
 
-LC_ALL=C "$rovik" check --json "$work/rec.wav" > "$work/out.json" || true
-cat > "$work/expected.json" <<'END'
-[
-  {"begin": 0, "end": 5120, "text": "03/21/09 07:05:00, \"ROVIK-15\", 15001", "time": "2009-03-21T07:05:00", "id": "ROVIK-15", "number": 15001},
-  {"begin": 5120, "end": 6128, "text": "Водяные знаки не найдены"},
-  {"begin": 6128, "end": 20480, "text": "03/21/09 07:05:00, \"ROVIK-15\", 15001", "time": "2009-03-21T07:05:00", "id": "ROVIK-15", "number": 15001}
-]
+LC_ALL=C TZ=UTC "$rovik" check --json "$work/rec.wav" > "$work/out.json" || true
+file=$work/rec.wav
+cat > "$work/expected.json" <<END
+{"type":"check-row","file":"$file","kind":"fragment","begin":0,"end":5120,"text":"03/21/09 07:05:00, \\"ROVIK-15\\", 15001","time":"2009-03-21T07:05:00+00:00","id":"ROVIK-15","number":15001}
+{"type":"check-row","file":"$file","kind":"gap","begin":5120,"end":6128,"text":"Водяные знаки не найдены"}
+{"type":"check-row","file":"$file","kind":"fragment","begin":6128,"end":20480,"text":"03/21/09 07:05:00, \\"ROVIK-15\\", 15001","time":"2009-03-21T07:05:00+00:00","id":"ROVIK-15","number":15001}
+{"type":"check","file":"$file","verdict":"damaged"}
 END
 diff -u "$work/expected.json" "$work/out.json" || fail "json rows"
 

@@ -39,6 +39,31 @@ FileTime ToFileTime(const timespec& ts) {
            static_cast<std::uint64_t>(ts.tv_nsec) / 100;
 }
 
+FileTime ToFileTime(const statx_timestamp& ts) {
+    return (static_cast<std::uint64_t>(ts.tv_sec) + PosixEpochSeconds) * FileTimeUnitsPerSecond +
+           ts.tv_nsec / 100;
+}
+
+// A found entry's attributes, size and times, following a link. The creation time
+// is the birth time where the file system keeps one; elsewhere it is the last
+// modification, the nearest a POSIX system knows (the change time moves with
+// every rename or chmod, and a copy keeps neither).
+bool StatEntry(const std::string& path, FoundEntry& entry) {
+    struct statx st {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
+        return false;
+    const bool directory = S_ISDIR(st.stx_mode);
+    entry.attributes = directory ? FileAttributeDirectory : FileAttributeNormal;
+    if ((st.stx_mode & S_IWUSR) == 0)
+        entry.attributes |= FileAttributeReadOnly;
+    entry.size = directory ? 0 : st.stx_size;
+    entry.lastAccessTime = ToFileTime(st.stx_atime);
+    entry.lastWriteTime = ToFileTime(st.stx_mtime);
+    entry.creationTime =
+        (st.stx_mask & STATX_BTIME) != 0 ? ToFileTime(st.stx_btime) : entry.lastWriteTime;
+    return true;
+}
+
 } // namespace
 
 BinaryFile::BinaryFile(const std::wstring& path, FileAccess access) {
@@ -220,19 +245,9 @@ bool FileFinder::Next(const std::wstring& directory, const std::wstring& pattern
             continue;
         entry_ = FoundEntry{};
         entry_.name = PathFromNative(found->d_name);
-        struct stat st {};
         const std::string full = search_->directory + "/" + found->d_name;
-        if (::stat(full.c_str(), &st) == 0) {
-            entry_.attributes = S_ISDIR(st.st_mode) ? FileAttributeDirectory : FileAttributeNormal;
-            if ((st.st_mode & S_IWUSR) == 0)
-                entry_.attributes |= FileAttributeReadOnly;
-            entry_.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
-            entry_.creationTime = ToFileTime(st.st_ctim);
-            entry_.lastAccessTime = ToFileTime(st.st_atim);
-            entry_.lastWriteTime = ToFileTime(st.st_mtim);
-        } else {
+        if (!StatEntry(full, entry_))
             entry_.attributes = FileAttributeNormal;
-        }
         if (found->d_name[0] == '.' && !IsDotEntry())
             entry_.attributes |= FileAttributeHidden;
         return true;

@@ -1,0 +1,7 @@
+# rovik as a whole: what every command shares.
+if(NOT WIN32)
+    add_test(NAME cli.json_schema
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/json_test.sh $<TARGET_FILE:rovik>
+                     $<TARGET_FILE:rovik-recfixture> $<TARGET_FILE:rovik-wmembed>
+                     $<TARGET_FILE:rovik-recsim>)
+endif()
