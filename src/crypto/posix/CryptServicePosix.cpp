@@ -100,8 +100,10 @@ private:
     int fd_;
 };
 
+// A system path in the program's text, every byte kept even where the name is
+// not UTF-8, so that the path opens again the same file.
 std::wstring Wide(const std::string& path) {
-    return FromUtf8(path);
+    return PathFromNative(path);
 }
 
 // The bytes a memory BIO holds, as a buffer.
@@ -209,7 +211,7 @@ void MakeFolders(const std::string& folder) {
 
 std::string ContainerFileName(const wchar_t* containerName) {
     const std::wstring wide = containerName == nullptr ? L"" : containerName;
-    const std::string name = ToUtf8(wide);
+    const std::string name = PathToNative(wide);
     if (name.empty() || name.find('/') != std::string::npos || name[0] == '.')
         throw FormattedException(DamagedContainerText, wide.c_str());
     return name + ContainerExtension;

@@ -111,4 +111,21 @@ TEST_F(KeyContainer, BackupsAreDatedPrivateCopiesBesideTheContainer) {
     }
 }
 
+// A data folder whose name is not UTF-8 (an old Latin-1 home, say) still holds
+// the container: its bytes reach the system unchanged, for the pair and its backups.
+TEST_F(KeyContainer, AFolderNameThatIsNotUtf8HoldsTheContainer) {
+    const std::string data = home_ + "/d\xE9j\xE0";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const ByteBuffer first = UserPublicKey();
+    const std::string file = data + "/rovik/Tarn4.pem";
+    EXPECT_EQ(Mode(file), 0600u);
+    EXPECT_TRUE(UserPublicKey() == first) << "the same pair is found again";
+    const std::wstring backup = BackUpKeyContainer();
+    EXPECT_EQ(PathToNative(backup).rfind(file + ".2", 0), 0u);
+    EXPECT_EQ(Mode(PathToNative(backup)), 0600u);
+    CryptProvider::DeleteKeyContainer(KeyContainerName);
+    struct stat st {};
+    EXPECT_NE(::stat(file.c_str(), &st), 0) << "deleted";
+}
+
 } // namespace
