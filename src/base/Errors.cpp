@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cwchar>
+#include <iterator>
 #include <vector>
 
 namespace rovik {
@@ -16,16 +17,27 @@ constexpr SystemErrorCode DecimalCodeLimit = 0x10000;
 // Formatting never grows a message past this many characters.
 constexpr size_t MaxFormattedLength = 1 << 20;
 
+// The length of the text written, or -1 when it does not fit the capacity.
+int FormatInto(wchar_t* buffer, size_t capacity, const wchar_t* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int written = std::vswprintf(buffer, capacity, format, copy);
+    va_end(copy);
+    return written >= 0 && static_cast<size_t>(written) < capacity ? written : -1;
+}
+
 } // namespace
 
 std::wstring FormatTextV(const wchar_t* format, va_list args) {
-    std::vector<wchar_t> buffer(256);
+    // Nearly every text fits the stack buffer; the heap is only for the long ones,
+    // which keeps the thousands of column texts of a folder cheap.
+    wchar_t first[256];
+    if (const int written = FormatInto(first, std::size(first), format, args); written >= 0)
+        return std::wstring(first, static_cast<size_t>(written));
+    std::vector<wchar_t> buffer(std::size(first) * 4);
     for (;;) {
-        va_list copy;
-        va_copy(copy, args);
-        const int written = std::vswprintf(buffer.data(), buffer.size(), format, copy);
-        va_end(copy);
-        if (written >= 0 && static_cast<size_t>(written) < buffer.size())
+        if (const int written = FormatInto(buffer.data(), buffer.size(), format, args);
+            written >= 0)
             return std::wstring(buffer.data(), static_cast<size_t>(written));
         if (buffer.size() >= MaxFormattedLength)
             return std::wstring(buffer.data());
