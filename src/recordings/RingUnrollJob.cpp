@@ -38,7 +38,69 @@ private:
     CryptHash hash_;
 };
 
+void CopyStretch(RandomAccessFile& source, RandomAccessFile& destination, UnrollSigner* signer,
+                 std::uint32_t count, Progress& progress) {
+    std::array<std::uint8_t, UnrollBlockSize> block;
+    while (count > 0) {
+        const std::uint32_t k = std::min(count, UnrollBlockSize);
+        if (source.Read(block.data(), k) < k)
+            ThrowCorrupt();
+        if (signer != nullptr)
+            signer->HashData(block.data(), k);
+        destination.WriteExact(block.data(), k);
+        count -= k;
+        progress.Advance(k);
+        progress.ThrowIfCancelled();
+    }
+}
+
 } // namespace
+
+RingLayout ReadRingLayout(RandomAccessFile& source) {
+    // The ring's positions are 32-bit: a larger file is no ring recording.
+    const std::int64_t size64 = source.Size64();
+    if (size64 > std::numeric_limits<std::uint32_t>::max())
+        ThrowCorrupt();
+    RingLayout layout;
+    layout.size = static_cast<std::uint32_t>(size64);
+    std::array<std::uint8_t, RingHeaderSize>& header = layout.header;
+    if (source.Read(header.data(), RingHeaderSize) < RingHeaderSize)
+        ThrowCorrupt();
+    if (LoadLe32(&header[RingDataIdOffset]) != DataChunkId ||
+        LoadLe32(&header[RingWaveOffset]) != WaveId)
+        ThrowCorrupt();
+    layout.blockAlign = LoadLe16(&header[RingBlockAlignOffset]);
+    if (layout.blockAlign == 0)
+        ThrowCorrupt();
+
+    std::uint32_t fieldOffset = 0;
+    if (LoadLe32(&header[RingMetadataIdOffset]) == MetadataChunkId)
+        fieldOffset = RingStartFieldOffset;
+    else if (LoadLe32(&header[RingMetadataIdOffsetLongFormat]) == MetadataChunkId)
+        fieldOffset = RingStartFieldOffsetLongFormat;
+    else
+        ThrowCorrupt();
+    layout.ringStart = RingStart(LoadLe32(&header[fieldOffset]));
+    // The unrolled file is a plain recording: its ring start is cleared.
+    StoreLe32(&header[fieldOffset], 0);
+    if (layout.ringStart > layout.size || layout.ringStart < RingHeaderSize)
+        ThrowCorrupt();
+    return layout;
+}
+
+void WriteUnrolled(RandomAccessFile& source, const RingLayout& layout,
+                   RandomAccessFile& destination, UnrollSigner* signer, Progress& progress) {
+    if (signer != nullptr)
+        signer->HashData(layout.header.data(), RingHeaderSize);
+    destination.WriteExact(layout.header.data(), RingHeaderSize);
+    // The older audio, from the ring start to the end, in whole frames; then the
+    // newer audio from the area's start up to the ring start.
+    source.Seek64(layout.ringStart, SeekMethod::Begin);
+    CopyStretch(source, destination, signer,
+                (layout.size - layout.ringStart) / layout.blockAlign * layout.blockAlign, progress);
+    source.Seek64(RingHeaderSize, SeekMethod::Begin);
+    CopyStretch(source, destination, signer, layout.ringStart - RingHeaderSize, progress);
+}
 
 std::unique_ptr<UnrollSigner> MakeKeyContainerSigner(const wchar_t* containerName) {
     return std::make_unique<KeyContainerSigner>(containerName);
@@ -78,34 +140,7 @@ void RingUnrollJob::Unroll(Progress& progress) {
                                  static_cast<unsigned>(SignatureBaseLength));
 
     BinaryFile source(sourcePath_, FileAccess::ReadExisting);
-    // The ring's positions are 32-bit: a larger file is no ring recording.
-    const std::int64_t size64 = source.Size64();
-    if (size64 > std::numeric_limits<std::uint32_t>::max())
-        ThrowCorrupt();
-    const auto size = static_cast<std::uint32_t>(size64);
-
-    std::array<std::uint8_t, RingHeaderSize> header{};
-    if (source.Read(header.data(), RingHeaderSize) < RingHeaderSize)
-        ThrowCorrupt();
-    if (LoadLe32(&header[RingDataIdOffset]) != DataChunkId ||
-        LoadLe32(&header[RingWaveOffset]) != WaveId)
-        ThrowCorrupt();
-    const std::uint16_t blockAlign = LoadLe16(&header[RingBlockAlignOffset]);
-    if (blockAlign == 0)
-        ThrowCorrupt();
-
-    std::uint32_t fieldOffset = 0;
-    if (LoadLe32(&header[RingMetadataIdOffset]) == MetadataChunkId)
-        fieldOffset = RingStartFieldOffset;
-    else if (LoadLe32(&header[RingMetadataIdOffsetLongFormat]) == MetadataChunkId)
-        fieldOffset = RingStartFieldOffsetLongFormat;
-    else
-        ThrowCorrupt();
-    const std::uint32_t ringStart = RingStart(LoadLe32(&header[fieldOffset]));
-    // The unrolled file is a plain recording: its ring start is cleared.
-    StoreLe32(&header[fieldOffset], 0);
-    if (ringStart > size || ringStart < RingHeaderSize)
-        ThrowCorrupt();
+    const RingLayout layout = ReadRingLayout(source);
 
     // Creating an output replaces the file: never the source itself.
     if (IsSameFile(sourcePath_, destinationPath_))
@@ -114,25 +149,15 @@ void RingUnrollJob::Unroll(Progress& progress) {
         throw FormattedException(SameFileText, SignaturePath().c_str());
 
     SafeOutputFile output(destinationPath_);
-    BinaryFile& destination = output.File();
-    progress.SetTotal(size);
+    progress.SetTotal(layout.size);
 
     std::unique_ptr<UnrollSigner> signer;
     std::optional<SafeOutputFile> signature;
     if (sign_) {
         signer = signerFactory_();
         signature.emplace(SignaturePath());
-        signer->HashData(header.data(), RingHeaderSize);
     }
-    destination.WriteExact(header.data(), RingHeaderSize);
-
-    // The older audio, from the ring start to the end, in whole frames; then the
-    // newer audio from the area's start up to the ring start.
-    source.Seek64(ringStart, SeekMethod::Begin);
-    CopyStretch(source, destination, signer.get(), (size - ringStart) / blockAlign * blockAlign,
-                progress);
-    source.Seek64(RingHeaderSize, SeekMethod::Begin);
-    CopyStretch(source, destination, signer.get(), ringStart - RingHeaderSize, progress);
+    WriteUnrolled(source, layout, output.File(), signer.get(), progress);
 
     ByteBuffer bytes;
     if (signer) {
@@ -144,22 +169,6 @@ void RingUnrollJob::Unroll(Progress& progress) {
     if (signature)
         signature->Commit();
     source.Close();
-}
-
-void RingUnrollJob::CopyStretch(BinaryFile& source, BinaryFile& destination, UnrollSigner* signer,
-                                std::uint32_t count, Progress& progress) {
-    std::array<std::uint8_t, UnrollBlockSize> block;
-    while (count > 0) {
-        const std::uint32_t k = std::min(count, UnrollBlockSize);
-        if (source.Read(block.data(), k) < k)
-            ThrowCorrupt();
-        if (signer != nullptr)
-            signer->HashData(block.data(), k);
-        destination.WriteExact(block.data(), k);
-        count -= k;
-        progress.Advance(k);
-        progress.ThrowIfCancelled();
-    }
 }
 
 } // namespace rovik

@@ -7,7 +7,9 @@
 
 #include "base/Progress.h"
 #include "crypto/CryptService.h"
+#include "recordings/RecordingFormat.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -16,7 +18,7 @@
 
 namespace rovik {
 
-class BinaryFile;
+class RandomAccessFile;
 
 // Receives every byte written to the unrolled file, in order, and signs them.
 class UnrollSigner {
@@ -43,6 +45,27 @@ inline constexpr wchar_t SignatureNameTooLongText[] =
 
 // Audio is copied in blocks of this many bytes; cancel is noticed between blocks.
 inline constexpr std::uint32_t UnrollBlockSize = 4096;
+
+// What a ring recording's header says, read and checked.
+struct RingLayout {
+    // The unrolled file's header: the source's with the ring start cleared.
+    std::array<std::uint8_t, RingHeaderSize> header{};
+    std::uint32_t size = 0;      // the source's size
+    std::uint32_t ringStart = 0; // where the older audio begins
+    std::uint16_t blockAlign = 0;
+};
+
+// Reads the header of a ring recording from the start of source; anything that
+// is no ring recording throws TextException (CorruptRingSourceText).
+RingLayout ReadRingLayout(RandomAccessFile& source);
+
+// Writes the unrolled recording to destination: the header, the older audio in
+// whole frames, then the newer audio, each byte also to the signer when there is
+// one. The progress's done count grows by the audio bytes; a cancel is noticed
+// after each block (CancelException). A source shorter than its layout throws
+// TextException (CorruptRingSourceText).
+void WriteUnrolled(RandomAccessFile& source, const RingLayout& layout,
+                   RandomAccessFile& destination, UnrollSigner* signer, Progress& progress);
 
 class RingUnrollJob {
 public:
@@ -75,9 +98,6 @@ public:
     std::wstring SignaturePath() const;
 
 private:
-    void CopyStretch(BinaryFile& source, BinaryFile& destination, UnrollSigner* signer,
-                     std::uint32_t count, Progress& progress);
-
     std::wstring sourcePath_;
     std::wstring destinationPath_;
     bool sign_;

@@ -1,7 +1,7 @@
 // The tolerant reader on any bytes never fails, never reports more audio than
 // the bytes hold, and every column of what it found can be described.
 
-#include "RecordingFuzzFile.h"
+#include "FuzzCheck.h"
 #include "base/MemoryFile.h"
 #include "recordings/FileEntry.h"
 

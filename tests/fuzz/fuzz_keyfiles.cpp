@@ -12,14 +12,23 @@
 
 namespace {
 constexpr std::uint32_t SignatureLength = 256;
-char folder[] = "/tmp/rovik-fuzz-XXXXXX";
+std::string folder;
+
+bool MakeFolderIn(const char* parent) {
+    std::string pattern = std::string(parent) + "/rovik-fuzz-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return false;
+    folder = pattern;
+    return true;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // A key container of the fuzzer's own, never the user's.
-    if (::mkdtemp(folder) == nullptr)
+    // A key container of the fuzzer's own, never the user's; in memory where the
+    // system offers it, since every accepted key file is stored and synced there.
+    if (!MakeFolderIn("/dev/shm") && !MakeFolderIn("/tmp"))
         std::abort();
-    ::setenv("XDG_DATA_HOME", folder, 1);
+    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
     std::atexit([] {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);

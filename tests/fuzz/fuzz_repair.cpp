@@ -2,7 +2,7 @@
 // repair reports success, and then only the RIFF size and one 4-byte "data"
 // size field.
 
-#include "RecordingFuzzFile.h"
+#include "FuzzCheck.h"
 #include "base/Errors.h"
 #include "base/MemoryFile.h"
 #include "recordings/Repair.h"

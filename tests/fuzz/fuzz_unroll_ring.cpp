@@ -1,13 +1,13 @@
 // Unrolling any bytes: the source is never written; a success gives exactly
-// the header with the ring start cleared, the older and the newer audio; a
-// failure or a cancel leaves no output behind (the source does not change
-// while it is read, so every failure comes before the outputs are created).
+// the header with the ring start cleared, the older and the newer audio, and
+// the signer sees those very bytes. (That a failure or a cancel leaves no
+// output behind is the safe output's part, tested with the job on disk.)
 
-#include "RecordingFuzzFile.h"
+#include "FuzzCheck.h"
+#include "base/Errors.h"
+#include "base/MemoryFile.h"
 #include "recordings/RecordingFormat.h"
 #include "recordings/RingUnrollJob.h"
-
-#include <memory>
 
 using namespace rovik;
 
@@ -28,49 +28,43 @@ private:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::wstring source = fuzz::WriteInput("in.rng", data, size);
-    const std::wstring destination = FromUtf8(fuzz::FuzzFolder() + "/out.wav");
     // The last byte chooses signing and an early cancel.
     const std::uint8_t mode = size > 0 ? data[size - 1] : 0;
     const bool sign = (mode & 1) != 0;
     const bool cancel = (mode & 2) != 0;
 
+    MemoryFile source(L"in.rng", data, size);
+    MemoryFile destination(L"out.wav", nullptr, 0);
     std::string fed;
+    CountingSigner signer(fed);
     Progress progress;
-    RingUnrollJob job(source, destination, sign);
-    job.SetSignerFactory([&fed] { return std::make_unique<CountingSigner>(fed); });
     if (cancel)
         progress.RequestCancel();
-    job.Work(progress);
+    bool succeeded = false;
+    try {
+        const RingLayout layout = ReadRingLayout(source);
+        WriteUnrolled(source, layout, destination, sign ? &signer : nullptr, progress);
+        succeeded = true;
+    } catch (const CancelException&) {
+    } catch (const Exception&) {
+    }
 
     const std::string input(reinterpret_cast<const char*>(data), size);
-    fuzz::Check(fuzz::ReadBack(source) == input);
-    switch (job.Result()) {
-    case RingUnrollJob::Outcome::Succeeded: {
-        const std::string out = fuzz::ReadBack(destination);
-        const std::uint32_t field = LoadLe32(data + RingMetadataIdOffset) == MetadataChunkId
-                                        ? RingStartFieldOffset
-                                        : RingStartFieldOffsetLongFormat;
-        const std::uint32_t ringStart = RingStart(LoadLe32(data + field));
-        const std::uint16_t blockAlign = LoadLe16(data + RingBlockAlignOffset);
-        std::string expected = input.substr(0, RingHeaderSize);
-        expected.replace(field, 4, 4, '\0');
-        expected += input.substr(ringStart, (size - ringStart) / blockAlign * blockAlign);
-        expected += input.substr(RingHeaderSize, ringStart - RingHeaderSize);
-        fuzz::Check(out == expected);
-        fuzz::Check(!sign || fed == out);
-        fuzz::Check(progress.Done() == out.size() - RingHeaderSize);
-        break;
-    }
-    case RingUnrollJob::Outcome::Cancelled:
-    case RingUnrollJob::Outcome::Failed:
-        fuzz::Check(!fuzz::Exists(destination));
-        fuzz::Check(!fuzz::Exists(job.SignaturePath()));
-        break;
-    case RingUnrollJob::Outcome::NotRun:
-        fuzz::Check(false);
-    }
-    fuzz::RemoveIfPresent(destination);
-    fuzz::RemoveIfPresent(job.SignaturePath());
+    fuzz::Check(std::string(source.Bytes().begin(), source.Bytes().end()) == input);
+    if (!succeeded)
+        return 0;
+    const std::string out(destination.Bytes().begin(), destination.Bytes().end());
+    const std::uint32_t field = LoadLe32(data + RingMetadataIdOffset) == MetadataChunkId
+                                    ? RingStartFieldOffset
+                                    : RingStartFieldOffsetLongFormat;
+    const std::uint32_t ringStart = RingStart(LoadLe32(data + field));
+    const std::uint16_t blockAlign = LoadLe16(data + RingBlockAlignOffset);
+    std::string expected = input.substr(0, RingHeaderSize);
+    expected.replace(field, 4, 4, '\0');
+    expected += input.substr(ringStart, (size - ringStart) / blockAlign * blockAlign);
+    expected += input.substr(RingHeaderSize, ringStart - RingHeaderSize);
+    fuzz::Check(out == expected);
+    fuzz::Check(!sign || fed == out);
+    fuzz::Check(progress.Done() == out.size() - RingHeaderSize);
     return 0;
 }

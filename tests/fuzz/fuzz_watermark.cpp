@@ -1,7 +1,7 @@
 // The watermark detector on arbitrary files: preparation, the scan and the
 // report must never crash, and the report rows must stay in order.
 
-#include "RecordingFuzzFile.h"
+#include "FuzzCheck.h"
 #include "base/Errors.h"
 #include "base/MemoryFile.h"
 #include "watermark/WatermarkDetector.h"

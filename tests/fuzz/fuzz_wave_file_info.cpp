@@ -1,6 +1,6 @@
 // The strict reader on any bytes: a WaveFileInfo that holds together, or an Exception.
 
-#include "RecordingFuzzFile.h"
+#include "FuzzCheck.h"
 #include "base/Errors.h"
 #include "base/MemoryFile.h"
 #include "recordings/WaveFileInfo.h"
