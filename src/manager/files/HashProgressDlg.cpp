@@ -13,9 +13,9 @@ namespace {
 
 class HashProgressDlg : public ProgressWindow {
 public:
-    HashProgressDlg(CryptHash& hash, const std::wstring& path)
+    HashProgressDlg(CryptHash& hash, const std::wstring& path, HashPurpose purpose)
         : ProgressWindow(IDD_HASH_PROGRESS, Variant::WhenNeeded, IDC_PROGRESS), hash_(hash),
-          file_(path, FileAccess::ReadExisting), size_(file_.Size64()) {
+          purpose_(purpose), file_(path, FileAccess::ReadExisting), size_(file_.Size64()) {
         if (size_ <= 0)
             throw FormattedException(WrongFileSizeText, path.c_str());
     }
@@ -24,19 +24,23 @@ public:
 protected:
     bool Work() override {
         JobProgress().SetTotal(static_cast<std::uint64_t>(size_));
+        if (purpose_ == HashPurpose::Signing)
+            return HashFileStably(hash_, file_, JobProgress());
         return HashFile(hash_, file_, JobProgress());
     }
 
 private:
     CryptHash& hash_;
+    HashPurpose purpose_;
     BinaryFile file_;
     std::int64_t size_;
 };
 
 } // namespace
 
-bool HashFileWithProgress(HWND owner, CryptHash& hash, const std::wstring& path) {
-    HashProgressDlg window(hash, path);
+bool HashFileWithProgress(HWND owner, CryptHash& hash, const std::wstring& path,
+                          HashPurpose purpose) {
+    HashProgressDlg window(hash, path, purpose);
     return window.Run(owner);
 }
 

@@ -63,7 +63,7 @@ void SignOneFile(HWND owner, const std::wstring& path) {
 
         CryptProvider container = CryptProvider::OpenKeyContainer();
         CryptHash hash(container);
-        if (!HashFileWithProgress(owner, hash, path))
+        if (!HashFileWithProgress(owner, hash, path, HashPurpose::Signing))
             return;
         const ByteBuffer signature = SignHash(container, hash);
         if (WriteSignature(dialog, path, signature))

@@ -92,7 +92,7 @@ protected:
 
         CryptProvider context = CryptProvider::OpenVerifyContext();
         CryptHash hash(context);
-        if (!HashFileWithProgress(Handle(), hash, path))
+        if (!HashFileWithProgress(Handle(), hash, path, HashPurpose::Checking))
             return;
         const bool authentic = VerifySignature(context, hash, signature, publicKey);
         AppMessageBox(authentic ? AuthenticText : ChangedText, MB_OK | MB_ICONEXCLAMATION);

@@ -176,6 +176,29 @@ scenario_sign_cancel_and_retry() {
     manager_stop
 }
 
+# A recording that grows while it is hashed for a signature (still being copied
+# or written): no signature, and the box says why.
+scenario_sign_changing_file() {
+    sign_setup
+    truncate -s 1500M "$SIGN_DIR/пишется.wav"
+    manager_start
+
+    must click "$E2E_MAIN" 1014
+    sign_choose "Выберите файл" 'C:\sign\пишется.wav'
+    sign_choose "$SIGN_SAVE" 'C:\sign\пишется.wav.dsg'
+    expect_window "$SIGN_HASHING"
+    truncate -s +4096 "$SIGN_DIR/пишется.wav"
+    expect_window "$E2E_BOX" 60000
+    expect_box $'C:\\sign\\пишется.wav\nФайл изменился во время вычисления подписи. Подпись не создана; подпишите файл, когда запись в него закончится.'
+    e2e_shot sign-file-changed "$E2E_BOX"
+    answer_box 1
+    drv windows
+    [ "$DRV" = "$E2E_MAIN" ] || e2e_fail "windows open after the refusal: $DRV"
+    [ ! -e "$SIGN_DIR/пишется.wav.dsg" ] || e2e_fail "a file that changed got a signature"
+    sign_no_leftovers
+    manager_stop
+}
+
 # The value of section "VerifySign" in the registry.
 sign_verify_setting() {
     rm -f "$E2E_WORK/verify.reg"
