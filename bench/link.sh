@@ -6,8 +6,9 @@
 set -euo pipefail
 build=$1
 work=$(mktemp -d "${BENCH_TMP:-/tmp}/link-XXXXXX")
-"$build/tools/recsim/rovik-recsim" "$work/recorder" > "$work/simulator.log" 2>&1 &
-simulator=$!
-trap 'kill $simulator 2> /dev/null; wait $simulator 2> /dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -L "$work/recorder" ] && break; sleep 0.05; done
+# shellcheck source=tools/recsim-control.sh
+source "$(dirname "$0")/../tools/recsim-control.sh"
+trap 'recsim_stop; rm -rf "$work"' EXIT
+recsim_start "$build/tools/recsim/rovik-recsim" "$work/recorder" "" "$work/simulator.log" ||
+    { echo "link: the simulator did not start" >&2; exit 1; }
 "$build/bench/bench_link" "$work/recorder" 1000

@@ -19,19 +19,8 @@ esac
 [ -f "$state/env" ] || { echo "demo-recorder: no running manager in $state" >&2; exit 1; }
 control="$state/recorder-control"
 driver="$(dirname "$state")/tests/guidriver.exe"
-
-# One line to the simulator's control channel; prints its answer.
-say() {
-    local fd line
-    exec {fd}<> "$control"
-    printf '%s\n' "$*" >&"$fd"
-    while IFS= read -r -t 5 -u "$fd" line; do
-        line=${line%$'\r'}
-        echo "$line"
-        [ "$line" = ok ] || [[ $line == error* ]] && break
-    done
-    exec {fd}>&-
-}
+# shellcheck source=tools/recsim-control.sh
+source "$root/tools/recsim-control.sh"
 
 # Tells the manager's windows that the devices changed, as Windows does on plugging.
 device_change() {
@@ -40,20 +29,24 @@ device_change() {
     wine "$driver" --out "$state/driver.out" devicechange > /dev/null 2>&1 || true
 }
 
+failed() {
+    echo "demo-recorder: $1 failed (is the simulator still running?)" >&2
+    exit 1
+}
+
 case "$command" in
 unplug)
-    say vanish > /dev/null
-    "$root/tools/recorder-plug.sh" unplug "$state" > /dev/null
+    recsim_unplug "$control" "$state" || failed unplugging
     device_change
     echo "demo-recorder: unplugged"
     ;;
 plug)
-    say plug > /dev/null
-    "$root/tools/recorder-plug.sh" plug "$state" "$state/recorder" COM9 > /dev/null
+    recsim_plug "$control" "$state" "$state/recorder" || failed plugging
     device_change
     echo "demo-recorder: plugged in"
     ;;
 set)
-    say set "$2" "$3"
+    recsim_say "$control" set "$2" "$3"
+    echo ok
     ;;
 esac

@@ -29,12 +29,10 @@ if [ -n "${DISPLAY:-}" ]; then
     export ROVIK_WINE_DISPLAY="$DISPLAY"
 fi
 
-simulator_pid=""
+# shellcheck source=tools/recsim-control.sh
+source "$root/tools/recsim-control.sh"
 cleanup() {
-    if [ -n "$simulator_pid" ]; then
-        kill "$simulator_pid" 2>/dev/null || true
-        wait "$simulator_pid" 2>/dev/null || true
-    fi
+    recsim_stop
     "$root/tools/wineenv.sh" stop "$state" > /dev/null 2>&1 || true
 }
 trap cleanup EXIT
@@ -50,10 +48,8 @@ if [ -f "$win/lame/lame_enc.dll" ]; then
 fi
 
 if [ -x "$simulator" ]; then
-    rm -f "$state/recorder" "$state/recorder-control"
-    "$simulator" --control "$state/recorder-control" "$state/recorder" > "$state/recsim.log" 2>&1 &
-    simulator_pid=$!
-    for _ in $(seq 50); do [ -e "$state/recorder" ] && break; sleep 0.1; done
+    recsim_start "$simulator" "$state/recorder" "$state/recorder-control" "$state/recsim.log" ||
+        echo "run-manager: the simulator did not start; see $state/recsim.log"
     "$root/tools/recorder-plug.sh" plug "$state" "$state/recorder" COM9 > /dev/null
     echo "run-manager: demo recorder plugged in (serial 1234, no PIN)"
 else
@@ -77,7 +73,7 @@ manager=$!
 mkdir -p "$shots"
 if [ -f "$driver" ]; then
     driver_run wait-window "Менеджер" 15000 || echo "run-manager: the main window did not appear"
-    if [ -n "$simulator_pid" ]; then
+    if [ -n "${RECSIM_PID:-}" ]; then
         driver_run wait-text "Менеджер" 1002 1234 5000 || echo "run-manager: the recorder did not connect"
         sleep 1.2 # one battery refresh and clock tick
     fi

@@ -4,6 +4,9 @@
 #
 # Every Wine program's answer is read from a file: never through a pipe.
 
+# shellcheck source=tools/recsim-control.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/recsim-control.sh"
+
 E2E_MAIN="Менеджер"
 E2E_BOX="@box"
 E2E_BOX_TEXT=65535
@@ -48,7 +51,6 @@ e2e_init() {
     fi
     # shellcheck disable=SC1091
     source "$E2E_STATE/env"
-    E2E_SIM_PID=""
     E2E_MANAGER_PID=""
     trap e2e_cleanup EXIT
     "$E2E_ROOT/tools/recorder-plug.sh" unplug "$E2E_STATE" > /dev/null
@@ -67,10 +69,7 @@ e2e_cleanup() {
         kill "$pid" 2>/dev/null || true
     done
     "$E2E_ROOT/tools/recorder-plug.sh" unplug "$E2E_STATE" > /dev/null 2>&1 || true
-    if [ -n "$E2E_SIM_PID" ]; then
-        kill "$E2E_SIM_PID" 2>/dev/null || true
-        wait "$E2E_SIM_PID" 2>/dev/null || true
-    fi
+    recsim_stop
     if [ "$E2E_OWN_ENV" = 1 ]; then
         "$E2E_ROOT/tools/wineenv.sh" stop "$E2E_STATE" > /dev/null 2>&1 || true
     fi
@@ -129,15 +128,23 @@ answer_box() {
     expect_gone "$E2E_BOX"
 }
 
-# expect_progress WINDOW ID "POSITION RRGGBB CAPTION" [TIMEOUT_TENTHS]
-expect_progress() {
-    local tries=${4:-30}
+# wait_answer TENTHS EXPECTED COMMAND ARGS...: repeats the driver command every
+# tenth of a second until its answer is EXPECTED; 1 when it never is (the last
+# answer in $DRV).
+wait_answer() {
+    local tries=$1 expected=$2
+    shift 2
     while [ "$tries" -gt 0 ]; do
-        drv progress "$1" "$2" && [ "$DRV" = "$3" ] && return 0
+        drv "$@" && [ "$DRV" = "$expected" ] && return 0
         sleep 0.1
         tries=$((tries - 1))
     done
-    e2e_fail "bar $2 shows '$DRV', expected '$3'"
+    return 1
+}
+
+# expect_progress WINDOW ID "POSITION RRGGBB CAPTION" [TIMEOUT_TENTHS]
+expect_progress() {
+    wait_answer "${4:-30}" "$3" progress "$1" "$2" || e2e_fail "bar $2 shows '$DRV', expected '$3'"
 }
 
 # e2e_shot NAME [WINDOW]: a screenshot of the screen, or cropped to the window.
@@ -156,53 +163,29 @@ e2e_shot() {
     e2e_note "screenshot $file"
 }
 
+# registry_key KEY: the values of a registry key as the export file lists them
+# (UTF-8, no carriage returns); nothing when the key is not there.
+registry_key() {
+    local file="$E2E_WORK/registry.reg"
+    rm -f "$file"
+    wine reg export "$1" "$file" /y > /dev/null 2>&1 || true
+    [ -f "$file" ] || return 0
+    iconv -f UTF-16LE -t UTF-8 "$file" | tr -d '\r'
+}
+
 # ---- the simulated recorder ----
 
 # sim_start [--KEY VALUE]...: starts the simulator (not plugged in yet).
 sim_start() {
-    rm -f "$E2E_WORK/recorder" "$E2E_WORK/control"
-    "$E2E_SIM" --control "$E2E_WORK/control" --log "$E2E_WORK/recsim-requests.log" "$@" \
-        "$E2E_WORK/recorder" > "$E2E_WORK/recsim.log" 2>&1 &
-    E2E_SIM_PID=$!
-    local tries=50
-    while { [ ! -e "$E2E_WORK/recorder" ] || [ ! -e "$E2E_WORK/control" ]; } && [ $tries -gt 0 ]; do
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    [ -e "$E2E_WORK/control" ] || e2e_fail "the simulator did not start"
+    recsim_start "$E2E_SIM" "$E2E_WORK/recorder" "$E2E_WORK/control" "$E2E_WORK/recsim.log" \
+        --log "$E2E_WORK/recsim-requests.log" "$@" || e2e_fail "the simulator did not start"
 }
 
 # sim COMMAND...: one control command; its answer lines (without the final "ok") on stdout.
-sim() {
-    local fd line status=1
-    exec {fd}<> "$E2E_WORK/control"
-    printf '%s\n' "$*" >&"$fd"
-    while IFS= read -r -t 5 -u "$fd" line; do
-        line=${line%$'\r'}
-        if [ "$line" = ok ]; then
-            status=0
-            break
-        fi
-        if [[ $line == error* ]]; then
-            echo "$line" >&2
-            break
-        fi
-        echo "$line"
-    done
-    exec {fd}>&-
-    return $status
-}
+sim() { recsim_say "$E2E_WORK/control" "$@"; }
 
 # sim_drain: reads and drops the answer to a command that someone else sent.
-sim_drain() {
-    local fd line
-    exec {fd}<> "$E2E_WORK/control"
-    while IFS= read -r -t 2 -u "$fd" line; do
-        line=${line%$'\r'}
-        [ "$line" = ok ] || [[ $line == error* ]] && break
-    done
-    exec {fd}>&-
-}
+sim_drain() { recsim_drain "$E2E_WORK/control"; }
 
 # The simulator's control channel as the Windows programs see it.
 sim_control_windows_path() { echo "Z:${E2E_WORK//\//\\}\\control"; }
@@ -212,15 +195,13 @@ sim_value() { sim state | awk -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print
 
 # plug: the recorder appears (device key, port link) and Windows says so.
 plug() {
-    [ "$(sim_value connected)" = 1 ] || sim plug > /dev/null
-    "$E2E_ROOT/tools/recorder-plug.sh" plug "$E2E_STATE" "$E2E_WORK/recorder" COM9 > /dev/null
+    recsim_plug "$E2E_WORK/control" "$E2E_STATE" "$E2E_WORK/recorder"
     must devicechange
 }
 
 # unplug: the recorder goes away (port gone, device key gone) and Windows says so.
 unplug() {
-    sim vanish > /dev/null
-    "$E2E_ROOT/tools/recorder-plug.sh" unplug "$E2E_STATE" > /dev/null
+    recsim_unplug "$E2E_WORK/control" "$E2E_STATE"
     must devicechange
 }
 
