@@ -291,13 +291,7 @@ scenario_second_copy() {
     local second=$!
     E2E_EXTRA_PIDS=$second
     expect_exit "$second" 100 "the second copy did not end"
-    local tries=30
-    while [ $tries -gt 0 ]; do
-        drv iconic "$E2E_MAIN" && [ "$DRV" = 0 ] && break
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    [ "$DRV" = 0 ] || e2e_fail "the first copy stayed minimised"
+    wait_answer 30 0 iconic "$E2E_MAIN" || e2e_fail "the first copy stayed minimised"
     drv windows
     [ "$DRV" = "$E2E_MAIN" ] || e2e_fail "windows: $DRV"
 
@@ -414,11 +408,7 @@ scenario_vanish_after_gate() {
 
 # The value "FilesDir" of section "Main" in the registry, read from an export file.
 files_dir() {
-    rm -f "$E2E_WORK/main.reg"
-    wine reg export 'HKCU\Software\Vorlent Labs\Rovik-15 Manager\Main' "$E2E_WORK/main.reg" /y \
-        > /dev/null 2>&1 || true
-    [ -f "$E2E_WORK/main.reg" ] || return 0
-    iconv -f UTF-16LE -t UTF-8 "$E2E_WORK/main.reg" | tr -d '\r' |
+    registry_key 'HKCU\Software\Vorlent Labs\Rovik-15 Manager\Main' |
         sed -n 's/^"FilesDir"="\(.*\)"$/\1/p' | sed 's/\\\\/\\/g'
 }
 

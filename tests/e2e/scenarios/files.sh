@@ -175,10 +175,7 @@ fm_menu_digits() {
 }
 
 fm_registry() {
-    rm -f "$E2E_WORK/storage.reg"
-    wine reg export "$FM_SECTION" "$E2E_WORK/storage.reg" /y > /dev/null 2>&1 || true
-    [ -f "$E2E_WORK/storage.reg" ] || return 0
-    iconv -f UTF-16LE -t UTF-8 "$E2E_WORK/storage.reg" | tr -d '\r'
+    registry_key "$FM_SECTION"
 }
 
 # fm_value NAME: a stored value: a number in decimal, or a string.
@@ -445,13 +442,7 @@ scenario_files_persisted() {
     wine reg add "$FM_SECTION" /v cmd /t REG_DWORD /d 3 /f > /dev/null 2>&1
     must click "$E2E_MAIN" 1011
     expect_window "$FM"
-    local tries=30
-    while [ $tries -gt 0 ]; do
-        drv zoomed "$FM" && [ "$DRV" = 1 ] && break
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    [ "$DRV" = 1 ] || e2e_fail "not maximized (designed $designed)"
+    wait_answer 30 1 zoomed "$FM" || e2e_fail "not maximized (designed $designed)"
     e2e_shot files-maximized
     fm_close
 }

@@ -219,10 +219,7 @@ ENCODE_KEY='HKCU\Software\Vorlent Labs\Rovik-15 Manager\EncodeAudio'
 # encode_settings: the values of section "EncodeAudio" as NAME=VALUE lines
 # (dword:0000000N for numbers), read from a registry export file.
 encode_settings() {
-    rm -f "$E2E_WORK/encode.reg"
-    wine reg export "$ENCODE_KEY" "$E2E_WORK/encode.reg" /y > /dev/null 2>&1 || true
-    [ -f "$E2E_WORK/encode.reg" ] || return 0
-    iconv -f UTF-16LE -t UTF-8 "$E2E_WORK/encode.reg" | tr -d '\r' |
+    registry_key "$ENCODE_KEY" |
         sed -n 's/^"\([A-Za-z]*\)"=\(.*\)$/\1=\2/p' | sed 's/\\\\/\\/g; s/="\(.*\)"$/=\1/' | sort
 }
 

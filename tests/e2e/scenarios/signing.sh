@@ -30,13 +30,7 @@ sign_choose() {
 
 # sign_focus WINDOW ID: the control with the keyboard focus is ID.
 sign_focus() {
-    local tries=20
-    while [ $tries -gt 0 ]; do
-        drv focus "$1" && [ "$DRV" = "$2" ] && return 0
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    e2e_fail "the focus is on $DRV, expected $2"
+    wait_answer 20 "$2" focus "$1" || e2e_fail "the focus is on $DRV, expected $2"
 }
 
 # The manager signs a recording from the main window into the proposed file.
@@ -201,11 +195,7 @@ scenario_sign_changing_file() {
 
 # The value of section "VerifySign" in the registry.
 sign_verify_setting() {
-    rm -f "$E2E_WORK/verify.reg"
-    wine reg export 'HKCU\Software\Vorlent Labs\Rovik-15 Manager\VerifySign' "$E2E_WORK/verify.reg" /y \
-        > /dev/null 2>&1 || true
-    [ -f "$E2E_WORK/verify.reg" ] || return 0
-    iconv -f UTF-16LE -t UTF-8 "$E2E_WORK/verify.reg" | tr -d '\r' |
+    registry_key 'HKCU\Software\Vorlent Labs\Rovik-15 Manager\VerifySign' |
         sed -n "s/^\"$1\"=\"\\(.*\\)\"\$/\\1/p" | sed 's/\\\\/\\/g'
 }
 
