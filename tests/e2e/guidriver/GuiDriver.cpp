@@ -718,217 +718,262 @@ BOOL CALLBACK BroadcastDeviceChange(HWND window, LPARAM) {
     return TRUE;
 }
 
-// The id of the control with the keyboard focus in the window's thread; 1 when
-// the window is not there.
-int SayFocusedControl(const std::wstring& name, DWORD timeout) {
-    HWND window = WaitWindow(name, timeout);
-    if (!window) {
-        return 1;
+// ---- the commands ----
+
+using Args = std::vector<std::wstring>;
+
+// Runs action(item) on control ID (args[2]) of window W (args[1]); 1 when either is missing.
+template <typename Action> int OnItem(const Args& args, Action action) {
+    HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+    return item ? action(item) : 1;
+}
+
+// Runs action(window) on window W (args[1]) once it is there; 1 when it does not come.
+template <typename Action> int OnWindow(const Args& args, DWORD timeout, Action action) {
+    HWND window = WaitWindow(args[1], timeout);
+    return window ? action(window) : 1;
+}
+
+int Status(bool ok) {
+    return ok ? 0 : 1;
+}
+
+void SayRect(const RECT& r) {
+    Say(std::to_wstring(r.left) + L" " + std::to_wstring(r.top) + L" " +
+        std::to_wstring(r.right - r.left) + L" " + std::to_wstring(r.bottom - r.top));
+}
+
+// A key press, down and up, with the virtual-key code.
+void PostKeyPress(HWND window, WPARAM key) {
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+}
+
+// The first child anywhere inside window of the class; nullptr when none.
+HWND FirstChildOfClass(HWND window, const std::wstring& className) {
+    struct Wanted {
+        std::wstring name;
+        HWND found = nullptr;
+    } wanted{className};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto* w = reinterpret_cast<Wanted*>(data);
+            if (ClassOf(child) == w->name) {
+                w->found = child;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&wanted));
+    return wanted.found;
+}
+
+// -- windows --
+
+int WaitWindowCommand(const Args& args) {
+    HWND window = WaitWindow(args[1], Timeout(args, 2));
+    if (window) {
+        Say(L"found");
     }
-    GUITHREADINFO info{};
-    info.cbSize = sizeof(info);
-    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) {
-        return 1;
-    }
-    Say(std::to_wstring(info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0));
+    return Status(window != nullptr);
+}
+
+int WaitGone(const Args& args) {
+    return Status(WaitFor(Timeout(args, 2), [&] { return FindNamed(args[1]) == nullptr; }));
+}
+
+int Caption(const Args& args) {
+    return OnWindow(args, Timeout(args, 2), [](HWND window) {
+        Say(TextOf(window));
+        return 0;
+    });
+}
+
+int Rect(const Args& args) {
+    // The window's rectangle on the screen: left top width height.
+    return OnWindow(args, Timeout(args, 2), [](HWND window) {
+        RECT r{};
+        if (!GetWindowRect(window, &r)) {
+            return 1;
+        }
+        SayRect(r);
+        return 0;
+    });
+}
+
+int Close(const Args& args) {
+    return OnWindow(args, Timeout(args, 2), [](HWND window) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    });
+}
+
+int Minimize(const Args& args) {
+    return OnWindow(args, DefaultTimeout, [](HWND window) {
+        ShowWindow(window, SW_MINIMIZE);
+        return Status(WaitFor(DefaultTimeout, [&] { return IsIconic(window) != FALSE; }));
+    });
+}
+
+int Iconic(const Args& args) {
+    return OnWindow(args, DefaultTimeout, [](HWND window) {
+        Say(IsIconic(window) ? L"1" : L"0");
+        return 0;
+    });
+}
+
+int Zoomed(const Args& args) {
+    return OnWindow(args, DefaultTimeout, [](HWND window) {
+        Say(IsZoomed(window) ? L"1" : L"0");
+        return 0;
+    });
+}
+
+int Foreground(const Args&) {
+    HWND window = GetForegroundWindow();
+    Say(window ? TextOf(window) : L"");
     return 0;
 }
 
-// Commands on painted controls and sliders; -1 when the command is none of them.
-int RunControlCommand(const std::vector<std::wstring>& args) {
-    const std::wstring& command = args[0];
-    auto need = [&](size_t count) { return args.size() >= count + 1; };
-    if (command == L"client-size" && need(2)) {
-        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
-        RECT client{};
-        if (!item || !GetClientRect(item, &client)) {
-            return 1;
-        }
-        Say(std::to_wstring(client.right) + L" " + std::to_wstring(client.bottom));
-        return 0;
-    }
-    if (command == L"click-at" && need(4)) {
-        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
-        if (!item) {
-            return 1;
-        }
-        LPARAM point = MAKELPARAM(Id(args[3]), Id(args[4]));
-        PostMessageW(item, WM_LBUTTONDOWN, MK_LBUTTON, point);
-        PostMessageW(item, WM_LBUTTONUP, 0, point);
-        return 0;
-    }
-    if (command == L"slider" && need(2)) {
-        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
-        if (!item) {
-            return 1;
-        }
-        DWORD_PTR position = 0, minimum = 0, maximum = 0;
-        SendMessageTimeoutW(item, TBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, SendTimeout, &position);
-        SendMessageTimeoutW(item, TBM_GETRANGEMIN, 0, 0, SMTO_ABORTIFHUNG, SendTimeout, &minimum);
-        SendMessageTimeoutW(item, TBM_GETRANGEMAX, 0, 0, SMTO_ABORTIFHUNG, SendTimeout, &maximum);
-        Say(std::to_wstring(position) + L" " + std::to_wstring(minimum) + L" " +
-            std::to_wstring(maximum));
-        return 0;
-    }
-    if (command == L"set-slider" && need(3)) {
-        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
-        if (!item) {
-            return 1;
-        }
-        int position = Id(args[3]);
-        DWORD_PTR result = 0;
-        SendMessageTimeoutW(item, TBM_SETPOS, TRUE, position, SMTO_ABORTIFHUNG, SendTimeout,
-                            &result);
-        HWND parent = GetParent(item);
-        PostMessageW(parent, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position),
-                     reinterpret_cast<LPARAM>(item));
-        PostMessageW(parent, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0),
-                     reinterpret_cast<LPARAM>(item));
-        return 0;
-    }
-    return -1;
+int Windows(const Args&) {
+    // Every visible dialog's caption, one a line.
+    EnumWindows(
+        [](HWND window, LPARAM) -> BOOL {
+            if (ClassOf(window) == L"#32770" && IsWindowVisible(window)) {
+                Say(TextOf(window));
+            }
+            return TRUE;
+        },
+        0);
+    return 0;
 }
 
-int Run(const std::vector<std::wstring>& args) {
-    if (args.empty()) {
-        return 2;
-    }
-    const std::wstring& command = args[0];
-    auto need = [&](size_t count) { return args.size() >= count + 1; };
+// The id of the control with the keyboard focus in the window's thread.
+int Focus(const Args& args) {
+    return OnWindow(args, Timeout(args, 2), [](HWND window) {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) {
+            return 1;
+        }
+        Say(std::to_wstring(info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0));
+        return 0;
+    });
+}
 
-    if (command == L"wait-window" && need(1)) {
-        HWND window = WaitWindow(args[1], Timeout(args, 2));
-        if (window) {
-            RECT r;
-            GetWindowRect(window, &r);
-            Say(L"found");
-        }
-        return window ? 0 : 1;
-    }
-    if (command == L"wait-gone" && need(1)) {
-        return WaitFor(Timeout(args, 2), [&] { return FindNamed(args[1]) == nullptr; }) ? 0 : 1;
-    }
-    if (command == L"text" && need(2)) {
-        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
-        if (!item) {
-            return 1;
-        }
-        Say(TextOf(item));
-        return 0;
-    }
-    if (command == L"caption" && need(1)) {
-        HWND window = WaitWindow(args[1], Timeout(args, 2));
-        if (!window) {
-            return 1;
-        }
-        Say(TextOf(window));
-        return 0;
-    }
-    if ((command == L"wait-text" || command == L"wait-not-text") && need(3)) {
-        bool equal = command == L"wait-text";
-        std::wstring last;
-        bool ok = WaitFor(Timeout(args, 4), [&] {
-            HWND window = FindNamed(args[1]);
-            HWND item = window ? GetDlgItem(window, Id(args[2])) : nullptr;
-            if (!item) {
-                return false;
-            }
-            last = TextOf(item);
-            return (last == args[3]) == equal;
-        });
-        Say(last);
-        return ok ? 0 : 1;
-    }
-    if ((command == L"wait-enabled" || command == L"wait-visible") && need(3)) {
-        bool wanted = args[3] == L"1";
-        bool ok = WaitFor(Timeout(args, 4), [&] {
-            HWND window = FindNamed(args[1]);
-            HWND item = window ? GetDlgItem(window, Id(args[2])) : nullptr;
-            if (!item) {
-                return false;
-            }
-            bool state = command == L"wait-enabled" ? IsWindowEnabled(item) != FALSE
-                                                    : IsWindowVisible(item) != FALSE;
-            return state == wanted;
-        });
-        return ok ? 0 : 1;
-    }
-    if (command == L"state" && need(2)) {
-        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
-        if (!item) {
-            return 1;
-        }
-        Say(std::wstring(L"enabled ") + (IsWindowEnabled(item) ? L"1" : L"0"));
-        Say(std::wstring(L"visible ") + (IsWindowVisible(item) ? L"1" : L"0"));
-        return 0;
-    }
-    if (command == L"click" && need(2)) {
-        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
-        if (!item) {
-            return 1;
-        }
-        // Posted: the click may open a modal window that would block a send.
-        PostMessageW(item, BM_CLICK, 0, 0);
-        return 0;
-    }
-    if (command == L"command" && need(2)) {
-        HWND window = WaitWindow(args[1], DefaultTimeout);
-        if (!window) {
-            return 1;
-        }
+int Command(const Args& args) {
+    return OnWindow(args, DefaultTimeout, [&](HWND window) {
         PostMessageW(window, WM_COMMAND, MAKEWPARAM(Id(args[2]), BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(window, Id(args[2]))));
         return 0;
-    }
-    if (command == L"settext" && need(3)) {
-        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
-        if (!item) {
-            return 1;
-        }
-        DWORD_PTR result = 0;
-        SendMessageTimeoutW(item, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[3].c_str()),
-                            SMTO_ABORTIFHUNG, SendTimeout, &result);
+    });
+}
+
+int Power(const Args& args) {
+    return OnWindow(args, DefaultTimeout, [&](HWND window) {
+        PostMessageW(window, WM_POWERBROADCAST, Id(args[2]), 0);
         return 0;
-    }
-    if (command == L"key" && need(3)) {
-        // Posts a key press (down and up) with the virtual-key code to a control.
-        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
-        if (!item) {
-            return 1;
-        }
-        WPARAM key = static_cast<WPARAM>(Id(args[3]));
-        PostMessageW(item, WM_KEYDOWN, key, 1);
-        PostMessageW(item, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+    });
+}
+
+// -- controls --
+
+int Text(const Args& args) {
+    return OnItem(args, [](HWND item) {
+        Say(TextOf(item));
         return 0;
-    }
-    if (command == L"close" && need(1)) {
-        HWND window = WaitWindow(args[1], Timeout(args, 2));
-        if (!window) {
-            return 1;
-        }
-        PostMessageW(window, WM_CLOSE, 0, 0);
-        return 0;
-    }
-    if (command == L"progress" && need(2)) {
-        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+    });
+}
+
+int WaitText(const Args& args) {
+    const bool equal = args[0] == L"wait-text";
+    std::wstring last;
+    const bool ok = WaitFor(Timeout(args, 4), [&] {
+        HWND window = FindNamed(args[1]);
+        HWND item = window ? GetDlgItem(window, Id(args[2])) : nullptr;
         if (!item) {
-            return 1;
+            return false;
         }
-        DWORD_PTR position = 0;
-        DWORD_PTR colour = 0;
-        SendMessageTimeoutW(item, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, SendTimeout, &position);
-        SendMessageTimeoutW(item, PBM_GETBARCOLOR, 0, 0, SMTO_ABORTIFHUNG, SendTimeout, &colour);
+        last = TextOf(item);
+        return (last == args[3]) == equal;
+    });
+    Say(last);
+    return Status(ok);
+}
+
+int WaitState(const Args& args) {
+    const bool enabled = args[0] == L"wait-enabled";
+    const bool wanted = args[3] == L"1";
+    return Status(WaitFor(Timeout(args, 4), [&] {
+        HWND window = FindNamed(args[1]);
+        HWND item = window ? GetDlgItem(window, Id(args[2])) : nullptr;
+        if (!item) {
+            return false;
+        }
+        const bool state =
+            enabled ? IsWindowEnabled(item) != FALSE : IsWindowVisible(item) != FALSE;
+        return state == wanted;
+    }));
+}
+
+int State(const Args& args) {
+    return OnItem(args, [](HWND item) {
+        Say(std::wstring(L"enabled ") + (IsWindowEnabled(item) ? L"1" : L"0"));
+        Say(std::wstring(L"visible ") + (IsWindowVisible(item) ? L"1" : L"0"));
+        return 0;
+    });
+}
+
+int Click(const Args& args) {
+    return OnItem(args, [](HWND item) {
+        // Posted: the click may open a modal window that would block a send.
+        PostMessageW(item, BM_CLICK, 0, 0);
+        return 0;
+    });
+}
+
+int SetText(const Args& args) {
+    return OnItem(args, [&](HWND item) {
+        SendTo(item, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[3].c_str()));
+        return 0;
+    });
+}
+
+int Key(const Args& args) {
+    return OnItem(args, [&](HWND item) {
+        PostKeyPress(item, static_cast<WPARAM>(Id(args[3])));
+        return 0;
+    });
+}
+
+int KeyToClass(const Args& args) {
+    HWND window = WaitWindow(args[1], DefaultTimeout);
+    HWND child = window ? FirstChildOfClass(window, args[2]) : nullptr;
+    if (!child) {
+        return 1;
+    }
+    PostKeyPress(child, static_cast<WPARAM>(Id(args[3])));
+    return 0;
+}
+
+int ProgressCommand(const Args& args) {
+    return OnItem(args, [](HWND item) {
+        const auto position = static_cast<unsigned>(SendTo(item, PBM_GETPOS, 0, 0));
+        const auto colour = static_cast<COLORREF>(SendTo(item, PBM_GETBARCOLOR, 0, 0));
         wchar_t line[128];
-        swprintf(line, 128, L"%u %02X%02X%02X %ls", static_cast<unsigned>(position),
+        swprintf(line, 128, L"%u %02X%02X%02X %ls", position,
                  static_cast<unsigned>(GetRValue(colour)), static_cast<unsigned>(GetGValue(colour)),
                  static_cast<unsigned>(GetBValue(colour)), TextOf(item).c_str());
         Say(line);
         return 0;
-    }
-    if (command == L"picker" && need(2)) {
-        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+    });
+}
+
+int Picker(const Args& args) {
+    return OnItem(args, [](HWND item) {
         SYSTEMTIME t{};
-        if (!item || !ReadPicker(item, t)) {
+        if (!ReadPicker(item, t)) {
             return 1;
         }
         wchar_t line[64];
@@ -936,254 +981,253 @@ int Run(const std::vector<std::wstring>& args) {
                  t.wMinute, t.wSecond);
         Say(line);
         return 0;
-    }
-    if (command == L"listview-any" && need(1)) {
-        // The first list view anywhere inside the window (the common dialogs nest theirs).
-        HWND window = WaitWindow(args[1], Timeout(args, 2));
-        HWND list = nullptr;
-        if (window) {
-            EnumChildWindows(
-                window,
-                [](HWND child, LPARAM data) -> BOOL {
-                    if (ClassOf(child) == L"SysListView32") {
-                        *reinterpret_cast<HWND*>(data) = child;
-                        return FALSE;
-                    }
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&list));
-        }
-        return list && ReadListView(list) ? 0 : 1;
-    }
-    if (command == L"listview-images" && need(2)) {
-        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
-        return item && ReadListViewImages(item) ? 0 : 1;
-    }
-    if ((command == L"select-row" || command == L"dblclick-row") && need(3)) {
-        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
-        if (!item) {
-            return 1;
-        }
-        const int row = Id(args[3]);
-        return (command == L"select-row" ? SelectListViewRow(item, row)
-                                         : DoubleClickListViewRow(item, row))
-                   ? 0
-                   : 1;
-    }
-    if (command == L"checked" && need(2)) {
-        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
-        if (!item) {
-            return 1;
-        }
-        DWORD_PTR state = 0;
-        SendMessageTimeoutW(item, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, SendTimeout, &state);
-        Say(state == BST_CHECKED ? L"1" : L"0");
+    });
+}
+
+int Checked(const Args& args) {
+    return OnItem(args, [](HWND item) {
+        Say(SendTo(item, BM_GETCHECK, 0, 0) == BST_CHECKED ? L"1" : L"0");
         return 0;
-    }
-    if (command == L"select-combo" && need(3)) {
-        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
-        if (!item) {
-            return 1;
-        }
-        DWORD_PTR result = 0;
-        SendMessageTimeoutW(item, CB_SETCURSEL, Id(args[3]), 0, SMTO_ABORTIFHUNG, SendTimeout,
-                            &result);
+    });
+}
+
+int SelectCombo(const Args& args) {
+    return OnItem(args, [&](HWND item) {
+        SendTo(item, CB_SETCURSEL, static_cast<WPARAM>(Id(args[3])), 0);
         PostMessageW(GetParent(item), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(item), CBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(item));
         return 0;
-    }
-    if (command == L"listview" && need(2)) {
-        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
-        return item && ReadListView(item) ? 0 : 1;
-    }
-    if (command == L"write-line" && need(2)) {
-        // Writes TEXT and a line break to a file or device (the simulator's control
-        // channel as Z:\...): lets a test change the recorder and act on a window
-        // within the same millisecond.
-        HANDLE file =
-            CreateFileW(args[1].c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            Say(L"cannot open " + args[1]);
-            return 1;
-        }
-        std::string line = ToUtf8(args[2]) + "\n";
-        DWORD written = 0;
-        BOOL ok = WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-        CloseHandle(file);
-        return ok && written == line.size() ? 0 : 1;
-    }
-    if (command == L"hold-mutex" && need(2)) {
-        // Holds a named mutex for a while, as a copy of the program whose window
-        // cannot be found would.
-        std::string name = ToUtf8(args[1]);
-        HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
-        if (!mutex) {
-            return 1;
-        }
-        Sleep(static_cast<DWORD>(std::wcstoul(args[2].c_str(), nullptr, 10)));
-        CloseHandle(mutex);
-        return 0;
-    }
-    if (command == L"devicechange") {
-        EnumWindows(BroadcastDeviceChange, 0);
-        return 0;
-    }
-    if (command == L"power" && need(2)) {
-        HWND window = WaitWindow(args[1], DefaultTimeout);
-        if (!window) {
-            return 1;
-        }
-        PostMessageW(window, WM_POWERBROADCAST, Id(args[2]), 0);
-        return 0;
-    }
-    if (command == L"rect" && need(1)) {
-        // The window's rectangle on the screen: left top width height.
-        HWND window = WaitWindow(args[1], Timeout(args, 2));
-        RECT r{};
-        if (!window || !GetWindowRect(window, &r)) {
-            return 1;
-        }
-        Say(std::to_wstring(r.left) + L" " + std::to_wstring(r.top) + L" " +
-            std::to_wstring(r.right - r.left) + L" " + std::to_wstring(r.bottom - r.top));
-        return 0;
-    }
-    if (command == L"foreground") {
-        HWND window = GetForegroundWindow();
-        Say(window ? TextOf(window) : L"");
-        return 0;
-    }
-    if (command == L"windows") {
-        // Every visible dialog's caption, one a line.
-        EnumWindows(
-            [](HWND window, LPARAM) -> BOOL {
-                if (ClassOf(window) == L"#32770" && IsWindowVisible(window)) {
-                    Say(TextOf(window));
-                }
-                return TRUE;
-            },
-            0);
-        return 0;
-    }
-    if (command == L"minimize" && need(1)) {
-        HWND window = WaitWindow(args[1], DefaultTimeout);
-        if (!window) {
-            return 1;
-        }
-        ShowWindow(window, SW_MINIMIZE);
-        return WaitFor(DefaultTimeout, [&] { return IsIconic(window) != FALSE; }) ? 0 : 1;
-    }
-    if (command == L"focus" && need(1)) {
-        return SayFocusedControl(args[1], Timeout(args, 2));
-    }
-    if (command == L"zoomed" && need(1)) {
-        HWND window = WaitWindow(args[1], DefaultTimeout);
-        if (!window) {
-            return 1;
-        }
-        Say(IsZoomed(window) ? L"1" : L"0");
-        return 0;
-    }
-    if (command == L"lines" && need(2)) {
-        // The number of lines a multi-line edit shows: a bare line feed breaks none.
-        HWND item = ItemOf(args[1], Id(args[2]), DefaultTimeout);
+    });
+}
+
+int Lines(const Args& args) {
+    // The number of lines a multi-line edit shows: a bare line feed breaks none.
+    return OnItem(args, [](HWND item) {
         DWORD_PTR lines = 0;
-        if (!item || !SendMessageTimeoutW(item, EM_GETLINECOUNT, 0, 0, SMTO_ABORTIFHUNG,
-                                          SendTimeout, &lines)) {
+        if (!SendMessageTimeoutW(item, EM_GETLINECOUNT, 0, 0, SMTO_ABORTIFHUNG, SendTimeout,
+                                 &lines)) {
             return 1;
         }
         Say(std::to_wstring(lines));
         return 0;
-    }
-    if (command == L"iconic" && need(1)) {
-        HWND window = WaitWindow(args[1], DefaultTimeout);
-        if (!window) {
+    });
+}
+
+// -- painted controls and sliders --
+
+int ClientSize(const Args& args) {
+    return OnItem(args, [](HWND item) {
+        RECT client{};
+        if (!GetClientRect(item, &client)) {
             return 1;
         }
-        Say(IsIconic(window) ? L"1" : L"0");
+        Say(std::to_wstring(client.right) + L" " + std::to_wstring(client.bottom));
         return 0;
-    }
-    if (int status = RunControlCommand(args); status >= 0) {
-        return status;
-    }
-    if (command == L"lv-select" && need(3)) {
-        return SelectRows(args);
-    }
-    if (command == L"lv-focused" && need(2)) {
-        return FocusedRow(args);
-    }
-    if (command == L"lv-header" && need(2)) {
-        return HeaderState(args);
-    }
-    if (command == L"lv-click-header" && need(3)) {
-        return ClickHeader(args);
-    }
-    if ((command == L"lv-rclick" || command == L"lv-dblclick") && need(3)) {
-        return ClickRow(args, command == L"lv-rclick", command == L"lv-dblclick");
-    }
-    if (command == L"keys" && need(3)) {
-        return PressKeys(args);
-    }
-    if (command == L"tb-enabled" && need(2)) {
-        return ToolbarEnabled(args);
-    }
-    if (command == L"key-class" && need(3)) {
-        HWND window = WaitWindow(args[1], DefaultTimeout);
-        struct Wanted {
-            std::wstring name;
-            HWND found = nullptr;
-        } wanted{args[2]};
-        if (window) {
-            EnumChildWindows(
-                window,
-                [](HWND child, LPARAM data) -> BOOL {
-                    auto* w = reinterpret_cast<Wanted*>(data);
-                    if (ClassOf(child) == w->name) {
-                        w->found = child;
-                        return FALSE;
-                    }
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&wanted));
-        }
-        if (!wanted.found) {
-            return 1;
-        }
-        WPARAM key = static_cast<WPARAM>(Id(args[3]));
-        PostMessageW(wanted.found, WM_KEYDOWN, key, 1);
-        PostMessageW(wanted.found, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+    });
+}
+
+int ClickAt(const Args& args) {
+    return OnItem(args, [&](HWND item) {
+        LPARAM point = MAKELPARAM(Id(args[3]), Id(args[4]));
+        PostMessageW(item, WM_LBUTTONDOWN, MK_LBUTTON, point);
+        PostMessageW(item, WM_LBUTTONUP, 0, point);
         return 0;
-    }
-    if (command == L"volume" && need(1)) {
-        DWORD flags = 0;
-        if (!GetVolumeInformationW(args[1].c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr,
-                                   0)) {
-            Say(L"failed " + std::to_wstring(GetLastError()));
-            return 1;
-        }
-        wchar_t line[32];
-        swprintf(line, 32, L"%08lX", static_cast<unsigned long>(flags));
-        Say(line);
+    });
+}
+
+int Slider(const Args& args) {
+    return OnItem(args, [](HWND item) {
+        Say(std::to_wstring(SendTo(item, TBM_GETPOS, 0, 0)) + L" " +
+            std::to_wstring(SendTo(item, TBM_GETRANGEMIN, 0, 0)) + L" " +
+            std::to_wstring(SendTo(item, TBM_GETRANGEMAX, 0, 0)));
         return 0;
-    }
-    if (command == L"lv-bench" && need(7)) {
-        return BenchNavigation(args);
-    }
-    if (command == L"menu-rect") {
-        HWND menu = OpenMenuWindow();
-        RECT r{};
-        if (!menu || !GetWindowRect(menu, &r)) {
-            return 1;
-        }
-        Say(std::to_wstring(r.left) + L" " + std::to_wstring(r.top) + L" " +
-            std::to_wstring(r.right - r.left) + L" " + std::to_wstring(r.bottom - r.top));
+    });
+}
+
+int SetSlider(const Args& args) {
+    return OnItem(args, [&](HWND item) {
+        const int position = Id(args[3]);
+        SendTo(item, TBM_SETPOS, TRUE, position);
+        HWND parent = GetParent(item);
+        PostMessageW(parent, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position),
+                     reinterpret_cast<LPARAM>(item));
+        PostMessageW(parent, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0),
+                     reinterpret_cast<LPARAM>(item));
         return 0;
+    });
+}
+
+// -- list views --
+
+int ListView(const Args& args) {
+    return OnItem(args, [](HWND item) { return Status(ReadListView(item)); });
+}
+
+int ListViewAny(const Args& args) {
+    // The first list view anywhere inside the window (the common dialogs nest theirs).
+    HWND window = WaitWindow(args[1], Timeout(args, 2));
+    HWND list = window ? FirstChildOfClass(window, L"SysListView32") : nullptr;
+    return Status(list && ReadListView(list));
+}
+
+int ListViewImages(const Args& args) {
+    return OnItem(args, [](HWND item) { return Status(ReadListViewImages(item)); });
+}
+
+int RowCommand(const Args& args) {
+    return OnItem(args, [&](HWND item) {
+        const int row = Id(args[3]);
+        return Status(args[0] == L"select-row" ? SelectListViewRow(item, row)
+                                               : DoubleClickListViewRow(item, row));
+    });
+}
+
+int ClickRowCommand(const Args& args) {
+    return ClickRow(args, args[0] == L"lv-rclick", args[0] == L"lv-dblclick");
+}
+
+// -- menus --
+
+int MenuRect(const Args&) {
+    HWND menu = OpenMenuWindow();
+    RECT r{};
+    if (!menu || !GetWindowRect(menu, &r)) {
+        return 1;
     }
-    if (command == L"menu") {
-        return ReadMenu();
+    SayRect(r);
+    return 0;
+}
+
+int Menu(const Args&) {
+    return ReadMenu();
+}
+
+int MenuPickOrClose(const Args& args) {
+    return PickMenu(args, args[0] == L"menu-close");
+}
+
+// -- the system --
+
+int WriteLine(const Args& args) {
+    // Writes TEXT and a line break to a file or device (the simulator's control
+    // channel as Z:\...): lets a test change the recorder and act on a window
+    // within the same millisecond.
+    HANDLE file = CreateFileW(args[1].c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        Say(L"cannot open " + args[1]);
+        return 1;
     }
-    if ((command == L"menu-pick" && need(1)) || command == L"menu-close") {
-        return PickMenu(args, command == L"menu-close");
+    std::string line = ToUtf8(args[2]) + "\n";
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(file);
+    return Status(ok && written == line.size());
+}
+
+int HoldMutex(const Args& args) {
+    // Holds a named mutex for a while, as a copy of the program whose window
+    // cannot be found would.
+    std::string name = ToUtf8(args[1]);
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+    if (!mutex) {
+        return 1;
+    }
+    Sleep(static_cast<DWORD>(std::wcstoul(args[2].c_str(), nullptr, 10)));
+    CloseHandle(mutex);
+    return 0;
+}
+
+int DeviceChange(const Args&) {
+    EnumWindows(BroadcastDeviceChange, 0);
+    return 0;
+}
+
+int Volume(const Args& args) {
+    DWORD flags = 0;
+    if (!GetVolumeInformationW(args[1].c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
+        Say(L"failed " + std::to_wstring(GetLastError()));
+        return 1;
+    }
+    wchar_t line[32];
+    swprintf(line, 32, L"%08lX", static_cast<unsigned long>(flags));
+    Say(line);
+    return 0;
+}
+
+// Each command's name, the fewest arguments it takes, and what it does.
+struct CommandEntry {
+    const wchar_t* name;
+    size_t arguments;
+    int (*run)(const Args& args);
+};
+
+constexpr CommandEntry Commands[] = {
+    {L"wait-window", 1, WaitWindowCommand},
+    {L"wait-gone", 1, WaitGone},
+    {L"caption", 1, Caption},
+    {L"rect", 1, Rect},
+    {L"close", 1, Close},
+    {L"minimize", 1, Minimize},
+    {L"iconic", 1, Iconic},
+    {L"zoomed", 1, Zoomed},
+    {L"foreground", 0, Foreground},
+    {L"windows", 0, Windows},
+    {L"focus", 1, Focus},
+    {L"command", 2, Command},
+    {L"power", 2, Power},
+    {L"text", 2, Text},
+    {L"wait-text", 3, WaitText},
+    {L"wait-not-text", 3, WaitText},
+    {L"wait-enabled", 3, WaitState},
+    {L"wait-visible", 3, WaitState},
+    {L"state", 2, State},
+    {L"click", 2, Click},
+    {L"settext", 3, SetText},
+    {L"key", 3, Key},
+    {L"key-class", 3, KeyToClass},
+    {L"progress", 2, ProgressCommand},
+    {L"picker", 2, Picker},
+    {L"checked", 2, Checked},
+    {L"select-combo", 3, SelectCombo},
+    {L"lines", 2, Lines},
+    {L"client-size", 2, ClientSize},
+    {L"click-at", 4, ClickAt},
+    {L"slider", 2, Slider},
+    {L"set-slider", 3, SetSlider},
+    {L"listview", 2, ListView},
+    {L"listview-any", 1, ListViewAny},
+    {L"listview-images", 2, ListViewImages},
+    {L"select-row", 3, RowCommand},
+    {L"dblclick-row", 3, RowCommand},
+    {L"lv-select", 3, SelectRows},
+    {L"lv-focused", 2, FocusedRow},
+    {L"lv-header", 2, HeaderState},
+    {L"lv-click-header", 3, ClickHeader},
+    {L"lv-rclick", 3, ClickRowCommand},
+    {L"lv-dblclick", 3, ClickRowCommand},
+    {L"lv-bench", 7, BenchNavigation},
+    {L"keys", 3, PressKeys},
+    {L"tb-enabled", 2, ToolbarEnabled},
+    {L"menu", 0, Menu},
+    {L"menu-rect", 0, MenuRect},
+    {L"menu-pick", 1, MenuPickOrClose},
+    {L"menu-close", 0, MenuPickOrClose},
+    {L"write-line", 2, WriteLine},
+    {L"hold-mutex", 2, HoldMutex},
+    {L"devicechange", 0, DeviceChange},
+    {L"volume", 1, Volume},
+};
+
+// One command; 2 when it is unknown or lacks arguments.
+int Run(const Args& args) {
+    if (args.empty()) {
+        return 2;
+    }
+    for (const CommandEntry& command : Commands) {
+        if (args[0] == command.name) {
+            return args.size() > command.arguments ? command.run(args) : 2;
+        }
     }
     return 2;
 }
