@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 using namespace rovik;
 using namespace rovik::wmembed;
@@ -66,103 +69,145 @@ std::pair<std::uint32_t, std::optional<std::uint32_t>> Pair(const std::string& t
     return {Number32(text.substr(0, colon)), Number32(text.substr(colon + 1))};
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Request {
     EmbedOptions options;
-    options.audio = Audio::Tone;
     std::optional<std::uint64_t> seconds;
     std::optional<std::uint32_t> bytes;
     std::string out;
+};
 
+// The value after the current option; exits with the usage when there is none.
+using NextValue = std::function<std::string()>;
+
+Audio AudioNamed(const std::string& name) {
+    if (name == "silence")
+        return Audio::Silence;
+    if (name == "tone")
+        return Audio::Tone;
+    if (name == "noise")
+        return Audio::Noise;
+    Usage("unknown audio " + name);
+}
+
+// The options of the recording itself; false when arg is none of them.
+bool TakeRecordingOption(const std::string& arg, const NextValue& value, Request& request) {
+    EmbedOptions& options = request.options;
+    if (arg == "--bits") {
+        options.bitsPerSample = Number32(value());
+    } else if (arg == "--channels") {
+        options.channels = Number32(value());
+    } else if (arg == "--rate") {
+        options.sampleRate = Number32(value());
+    } else if (arg == "--seconds") {
+        request.seconds = Number(value());
+    } else if (arg == "--bytes") {
+        request.bytes = Number32(value());
+    } else if (arg == "--audio") {
+        options.audio = AudioNamed(value());
+    } else if (arg == "--plain") {
+        options.frames = false;
+    } else if (arg == "--first-frame") {
+        options.firstFrameNumber = Number32(value());
+    } else if (arg == "--time") {
+        options.startTime = Number32(value());
+    } else if (arg == "--number") {
+        const std::uint32_t number = Number32(value());
+        if (number > 0xFFFF)
+            Usage("the number is 16-bit");
+        options.number = static_cast<std::uint16_t>(number);
+    } else if (arg == "--no-metadata") {
+        options.metadata = false;
+    } else if (arg == "--ring-start") {
+        options.ringStart = Number32(value());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The edits that spoil the recording; false when arg is none of them.
+bool TakeEditOption(const std::string& arg, const NextValue& value, EmbedOptions& options) {
+    if (arg == "--cut") {
+        const auto [position, length] = Pair(value());
+        if (!length)
+            Usage("--cut needs POS:LEN");
+        options.cuts.push_back({position, *length});
+    } else if (arg == "--splice") {
+        const auto [window, jump] = Pair(value());
+        if (!jump)
+            Usage("--splice needs WINDOW:JUMP");
+        options.splices.push_back({window, *jump});
+    } else if (arg == "--flip") {
+        const auto [position, bit] = Pair(value());
+        options.flips.push_back({position, bit.value_or(7)});
+    } else if (arg == "--foreign") {
+        options.foreignWindows.push_back(Number32(value()));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Reads the command line; exits on --help and on a usage error.
+Request ParseArguments(int argc, char** argv) {
+    Request request;
+    request.options.audio = Audio::Tone;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const auto value = [&]() -> std::string {
+        const NextValue value = [&]() -> std::string {
             if (i + 1 >= argc)
                 Usage(arg + " needs a value");
             return argv[++i];
         };
         if (arg == "--help" || arg == "-h") {
             std::fputs(UsageText, stdout);
-            return 0;
-        } else if (arg == "--bits") {
-            options.bitsPerSample = Number32(value());
-        } else if (arg == "--channels") {
-            options.channels = Number32(value());
-        } else if (arg == "--rate") {
-            options.sampleRate = Number32(value());
-        } else if (arg == "--seconds") {
-            seconds = Number(value());
-        } else if (arg == "--bytes") {
-            bytes = Number32(value());
-        } else if (arg == "--audio") {
-            const std::string audio = value();
-            if (audio == "silence")
-                options.audio = Audio::Silence;
-            else if (audio == "tone")
-                options.audio = Audio::Tone;
-            else if (audio == "noise")
-                options.audio = Audio::Noise;
-            else
-                Usage("unknown audio " + audio);
-        } else if (arg == "--plain") {
-            options.frames = false;
-        } else if (arg == "--first-frame") {
-            options.firstFrameNumber = Number32(value());
-        } else if (arg == "--time") {
-            options.startTime = Number32(value());
-        } else if (arg == "--number") {
-            const std::uint32_t number = Number32(value());
-            if (number > 0xFFFF)
-                Usage("the number is 16-bit");
-            options.number = static_cast<std::uint16_t>(number);
-        } else if (arg == "--no-metadata") {
-            options.metadata = false;
-        } else if (arg == "--ring-start") {
-            options.ringStart = Number32(value());
-        } else if (arg == "--cut") {
-            const auto [position, length] = Pair(value());
-            if (!length)
-                Usage("--cut needs POS:LEN");
-            options.cuts.push_back({position, *length});
-        } else if (arg == "--splice") {
-            const auto [window, jump] = Pair(value());
-            if (!jump)
-                Usage("--splice needs WINDOW:JUMP");
-            options.splices.push_back({window, *jump});
-        } else if (arg == "--flip") {
-            const auto [position, bit] = Pair(value());
-            options.flips.push_back({position, bit.value_or(7)});
-        } else if (arg == "--foreign") {
-            options.foreignWindows.push_back(Number32(value()));
+            std::exit(0);
+        } else if (TakeRecordingOption(arg, value, request) ||
+                   TakeEditOption(arg, value, request.options)) {
+            continue;
         } else if (arg.size() > 1 && arg[0] == '-') {
             Usage("unknown option " + arg);
-        } else if (out.empty()) {
-            out = arg;
+        } else if (request.out.empty()) {
+            request.out = arg;
         } else {
             Usage("more than one output file");
         }
     }
-    if (out.empty())
+    if (request.out.empty())
         Usage("no output file");
+    return request;
+}
+
+// The audio's length in bytes from --bytes, or from --seconds (10) and the format.
+void SetDataBytes(Request& request) {
+    EmbedOptions& options = request.options;
     if (options.bitsPerSample != 8 && options.bitsPerSample != 16 && options.bitsPerSample != 24)
         Usage("--bits must be 8, 16 or 24");
     if (options.channels != 1 && options.channels != 2)
         Usage("--channels must be 1 or 2");
     const std::uint64_t blockAlign = options.bitsPerSample / 8 * options.channels;
-    if (bytes) {
-        options.dataBytes = *bytes;
+    if (request.bytes) {
+        options.dataBytes = *request.bytes;
     } else {
-        const std::uint64_t total = seconds.value_or(10) * options.sampleRate * blockAlign;
+        const std::uint64_t total = request.seconds.value_or(10) * options.sampleRate * blockAlign;
         if (total > 0xFFFFFFFFULL)
             Usage("the recording would exceed 4 GB");
         options.dataBytes = static_cast<std::uint32_t>(total);
     }
+}
 
+} // namespace
+
+int main(int argc, char** argv) {
+    Request request = ParseArguments(argc, argv);
+    SetDataBytes(request);
     try {
-        const EmbedResult result = WriteWatermarkedRecording(FromUtf8(out), options);
-        std::printf("%s: data at %u, %u bytes, window %u, %u bytes per second\n", out.c_str(),
-                    result.dataOffset, result.dataSize, result.window, result.bytesPerSecond);
+        const EmbedResult result =
+            WriteWatermarkedRecording(FromUtf8(request.out), request.options);
+        std::printf("%s: data at %u, %u bytes, window %u, %u bytes per second\n",
+                    request.out.c_str(), result.dataOffset, result.dataSize, result.window,
+                    result.bytesPerSecond);
     } catch (const Exception& e) {
         std::fprintf(stderr, "rovik-wmembed: %s\n", ToUtf8(e.Message()).c_str());
         return 1;

@@ -171,139 +171,198 @@ std::vector<Piece> KeptPieces(std::uint64_t total, std::vector<Cut> cuts) {
     return pieces;
 }
 
-} // namespace
-
-EmbedResult WriteWatermarkedRecording(const std::wstring& path, const EmbedOptions& options) {
-    const std::uint32_t dataOffset = options.metadata ? MetadataHeaderBytes : PlainHeaderBytes;
-    CheckOptions(options, dataOffset);
-
-    const std::uint32_t sampleWidth = options.bitsPerSample / 8;
-    const std::uint32_t window = WatermarkWindowBytes(sampleWidth);
-    const std::uint32_t blockAlign = sampleWidth * options.channels;
-    const std::uint32_t bytesPerSecond = options.sampleRate * blockAlign;
-
-    // The stream the recorder wrote, and where its bytes land in the data.
-    const bool wrapped = options.ringStart && *options.ringStart != 0 && options.wrapRing;
-    const std::uint64_t seam = wrapped ? *options.ringStart - dataOffset : 0;
-    const std::uint64_t streamBytes = options.dataBytes + seam;
-    const std::vector<Piece> pieces = KeptPieces(options.dataBytes, options.cuts);
+// Where everything goes: the file's header, the recorder's byte stream and the
+// data pieces it lands in.
+struct Layout {
+    std::uint32_t dataOffset = 0;
+    std::uint32_t sampleWidth = 0;
+    std::uint32_t window = 0;
+    std::uint32_t blockAlign = 0;
+    std::uint32_t bytesPerSecond = 0;
+    // A ring recording whose stream went round: the oldest audio starts at the seam.
+    bool wrapped = false;
+    std::uint64_t streamBytes = 0;
+    std::vector<Piece> pieces;
     std::uint64_t dataSize = 0;
-    for (const Piece& piece : pieces)
-        dataSize += piece.to - piece.from;
+};
 
-    EmbedResult result{dataOffset, static_cast<std::uint32_t>(dataSize), window, bytesPerSecond};
+Layout LayoutOf(const EmbedOptions& options) {
+    Layout layout;
+    layout.dataOffset = options.metadata ? MetadataHeaderBytes : PlainHeaderBytes;
+    CheckOptions(options, layout.dataOffset);
+    layout.sampleWidth = options.bitsPerSample / 8;
+    layout.window = WatermarkWindowBytes(layout.sampleWidth);
+    layout.blockAlign = layout.sampleWidth * options.channels;
+    layout.bytesPerSecond = options.sampleRate * layout.blockAlign;
+    layout.wrapped = options.ringStart && *options.ringStart != 0 && options.wrapRing;
+    const std::uint64_t seam = layout.wrapped ? *options.ringStart - layout.dataOffset : 0;
+    layout.streamBytes = options.dataBytes + seam;
+    layout.pieces = KeptPieces(options.dataBytes, options.cuts);
+    for (const Piece& piece : layout.pieces)
+        layout.dataSize += piece.to - piece.from;
+    return layout;
+}
 
-    BinaryFile file(path, FileAccess::CreateAlways);
+// The "rvk5" chunk's body: start time and date in DOS form, ring start, number, sources.
+void FillMetadata(std::uint8_t* body, const EmbedOptions& options) {
+    const CalendarTime start = RecorderTimeToSystemTime(options.startTime);
+    StoreLe16(body,
+              static_cast<std::uint16_t>(start.hour << 11 | start.minute << 5 | start.second / 2));
+    StoreLe16(body + 4,
+              static_cast<std::uint16_t>((start.year - 1980) << 9 | start.month << 5 | start.day));
+    if (options.ringStart) {
+        const std::uint32_t words = *options.ringStart / RingStartUnit;
+        StoreLe32(body + 8, (words >> 16) | (words << 16));
+    }
+    StoreLe16(body + 16, options.number);
+    StoreLe16(body + 18, options.ringStart ? ParameterRing : 0);
+    body[20] = SourceInternalMic;
+    body[21] = SourceInternalMic;
+}
+
+void WriteHeader(BinaryFile& file, const EmbedOptions& options, const Layout& layout) {
     std::array<std::uint8_t, MetadataHeaderBytes> header{};
     std::memcpy(header.data(), "RIFF", 4);
-    StoreLe32(header.data() + 4, static_cast<std::uint32_t>(dataOffset - 8 + dataSize));
+    StoreLe32(header.data() + 4,
+              static_cast<std::uint32_t>(layout.dataOffset - 8 + layout.dataSize));
     std::memcpy(header.data() + 8, "WAVEfmt ", 8);
     StoreLe32(header.data() + 16, FormatBlockBytes);
     std::uint8_t* format = header.data() + 20;
     StoreLe16(format, FormatPcm);
     StoreLe16(format + 2, options.channels);
     StoreLe32(format + 4, options.sampleRate);
-    StoreLe32(format + 8, bytesPerSecond);
-    StoreLe16(format + 12, blockAlign);
+    StoreLe32(format + 8, layout.bytesPerSecond);
+    StoreLe16(format + 12, layout.blockAlign);
     StoreLe16(format + 14, options.bitsPerSample);
     std::uint8_t* next = format + FormatBlockBytes;
     if (options.metadata) {
         std::memcpy(next, "rvk5", 4);
         StoreLe32(next + 4, MetadataBodyBytes);
-        std::uint8_t* body = next + 8;
-        const CalendarTime start = RecorderTimeToSystemTime(options.startTime);
-        StoreLe16(body, static_cast<std::uint16_t>(start.hour << 11 | start.minute << 5 |
-                                                   start.second / 2));
-        StoreLe16(body + 4, static_cast<std::uint16_t>((start.year - 1980) << 9 | start.month << 5 |
-                                                       start.day));
-        if (options.ringStart) {
-            const std::uint32_t words = *options.ringStart / RingStartUnit;
-            StoreLe32(body + 8, (words >> 16) | (words << 16));
-        }
-        StoreLe16(body + 16, options.number);
-        StoreLe16(body + 18, options.ringStart ? ParameterRing : 0);
-        body[20] = SourceInternalMic;
-        body[21] = SourceInternalMic;
-        next = body + MetadataBodyBytes;
+        FillMetadata(next + 8, options);
+        next += 8 + MetadataBodyBytes;
     }
     std::memcpy(next, "data", 4);
-    StoreLe32(next + 4, static_cast<std::uint32_t>(dataSize));
-    file.WriteExact(header.data(), dataOffset);
+    StoreLe32(next + 4, static_cast<std::uint32_t>(layout.dataSize));
+    file.WriteExact(header.data(), layout.dataOffset);
+}
 
-    DataWriter writer(file, dataOffset, options.flips);
-    AudioSource source(options.audio, options.bitsPerSample, options.channels, options.sampleRate);
-    Scrambler scrambler;
-    std::vector<std::uint8_t> bytes(window);
-    const std::uint32_t samples = window / sampleWidth;
-    const auto setBit = [&](std::uint32_t sample, std::uint32_t bit) {
-        std::uint8_t& b = bytes[sample * sampleWidth];
-        b = static_cast<std::uint8_t>((b & 0xFE) | (bit & 1U));
-    };
+// One window of samples whose least significant bits carry the watermark.
+class WindowBytes {
+public:
+    WindowBytes(std::uint32_t window, std::uint32_t sampleWidth)
+        : bytes_(window), sampleWidth_(sampleWidth) {}
 
-    for (std::uint64_t windowStart = 0, index = 0; windowStart < streamBytes;
-         windowStart += window, ++index) {
-        for (std::uint32_t i = 0; i < samples; ++i) {
+    void FillAudio(AudioSource& source) {
+        for (std::uint32_t i = 0; i < Samples(); ++i) {
             std::int32_t value = source.Next();
-            if (sampleWidth == 1)
+            if (sampleWidth_ == 1)
                 value += 0x80; // 8-bit PCM is unsigned
-            for (std::uint32_t k = 0; k < sampleWidth; ++k)
-                bytes[i * sampleWidth + k] = static_cast<std::uint8_t>(value >> (8 * k));
-        }
-        if (options.frames) {
-            std::uint32_t jump = 0;
-            for (const Splice& splice : options.splices)
-                if (index >= splice.window)
-                    jump += splice.jump;
-            const auto frameNumber =
-                static_cast<std::uint32_t>(options.firstFrameNumber + index + jump);
-            const auto time = static_cast<RecorderTime>(
-                options.startTime +
-                (windowStart + static_cast<std::uint64_t>(jump) * window) / bytesPerSecond);
-            const bool foreign =
-                std::find(options.foreignWindows.begin(), options.foreignWindows.end(), index) !=
-                options.foreignWindows.end();
-            FramePayload payload{};
-            StoreLe32(payload.data() + PayloadFrameNumberOffset, frameNumber);
-            StoreLe32(payload.data() + PayloadTimeOffset, time);
-            const WatermarkId& id = foreign ? options.foreignId : options.id;
-            std::memcpy(payload.data() + PayloadIdOffset, id.data(), WatermarkIdLength);
-            StoreLe16(payload.data() + PayloadNumberOffset, options.number);
-
-            for (std::uint32_t k = 0; k < FrameFlagSamples; ++k)
-                setBit(k, FrameFlag >> k);
-            for (std::uint32_t j = 0; j < FramePayloadBytes; ++j)
-                for (std::uint32_t b = 0; b < 8; ++b)
-                    setBit(FramePayloadFirstSample + j * 8 + b, payload[j] >> b);
-            for (std::uint32_t b = 0; b < FrameCrcSamples; ++b)
-                setBit(FrameCrcFirstSample + b, 0);
-            const std::uint16_t crc = Crc16Xmodem(bytes.data(), window);
-            for (std::uint32_t b = 0; b < FrameCrcSamples; ++b)
-                setBit(FrameCrcFirstSample + b, crc >> b);
-        }
-        for (std::uint32_t i = 0; i < samples; ++i)
-            setBit(i, scrambler.Next(bytes[i * sampleWidth]));
-
-        // Hand the window's bytes to where they land in the file.
-        const std::uint64_t windowEnd = std::min<std::uint64_t>(windowStart + window, streamBytes);
-        if (wrapped) {
-            for (std::uint64_t at = windowStart; at < windowEnd;) {
-                const std::uint64_t lapEnd = (at / options.dataBytes + 1) * options.dataBytes;
-                const std::uint64_t to = std::min(windowEnd, lapEnd);
-                writer.Write(at % options.dataBytes, bytes.data() + (at - windowStart), to - at);
-                at = to;
-            }
-        } else {
-            for (const Piece& piece : pieces) {
-                const std::uint64_t from = std::max(piece.from, windowStart);
-                const std::uint64_t to = std::min(piece.to, windowEnd);
-                if (from < to)
-                    writer.Write(from - piece.removedBefore, bytes.data() + (from - windowStart),
-                                 to - from);
-            }
+            for (std::uint32_t k = 0; k < sampleWidth_; ++k)
+                bytes_[i * sampleWidth_ + k] = static_cast<std::uint8_t>(value >> (8 * k));
         }
     }
+
+    // The frame at the window's start: flag, payload and the CRC over the window.
+    void StampFrame(const FramePayload& payload) {
+        for (std::uint32_t k = 0; k < FrameFlagSamples; ++k)
+            SetBit(k, FrameFlag >> k);
+        for (std::uint32_t j = 0; j < FramePayloadBytes; ++j)
+            for (std::uint32_t b = 0; b < 8; ++b)
+                SetBit(FramePayloadFirstSample + j * 8 + b, payload[j] >> b);
+        for (std::uint32_t b = 0; b < FrameCrcSamples; ++b)
+            SetBit(FrameCrcFirstSample + b, 0);
+        const std::uint16_t crc = Crc16Xmodem(bytes_.data(), bytes_.size());
+        for (std::uint32_t b = 0; b < FrameCrcSamples; ++b)
+            SetBit(FrameCrcFirstSample + b, crc >> b);
+    }
+
+    void Scramble(Scrambler& scrambler) {
+        for (std::uint32_t i = 0; i < Samples(); ++i)
+            SetBit(i, scrambler.Next(bytes_[i * sampleWidth_]));
+    }
+
+    const std::uint8_t* Data() const { return bytes_.data(); }
+
+private:
+    std::uint32_t Samples() const {
+        return static_cast<std::uint32_t>(bytes_.size()) / sampleWidth_;
+    }
+    void SetBit(std::uint32_t sample, std::uint32_t bit) {
+        std::uint8_t& b = bytes_[sample * sampleWidth_];
+        b = static_cast<std::uint8_t>((b & 0xFE) | (bit & 1U));
+    }
+
+    std::vector<std::uint8_t> bytes_;
+    std::uint32_t sampleWidth_;
+};
+
+// The payload of window `index`, which starts at stream byte windowStart.
+FramePayload PayloadOf(const EmbedOptions& options, const Layout& layout, std::uint64_t index,
+                       std::uint64_t windowStart) {
+    std::uint32_t jump = 0;
+    for (const Splice& splice : options.splices)
+        if (index >= splice.window)
+            jump += splice.jump;
+    const auto frameNumber = static_cast<std::uint32_t>(options.firstFrameNumber + index + jump);
+    const auto time = static_cast<RecorderTime>(
+        options.startTime +
+        (windowStart + static_cast<std::uint64_t>(jump) * layout.window) / layout.bytesPerSecond);
+    const bool foreign = std::find(options.foreignWindows.begin(), options.foreignWindows.end(),
+                                   index) != options.foreignWindows.end();
+    FramePayload payload{};
+    StoreLe32(payload.data() + PayloadFrameNumberOffset, frameNumber);
+    StoreLe32(payload.data() + PayloadTimeOffset, time);
+    const WatermarkId& id = foreign ? options.foreignId : options.id;
+    std::memcpy(payload.data() + PayloadIdOffset, id.data(), WatermarkIdLength);
+    StoreLe16(payload.data() + PayloadNumberOffset, options.number);
+    return payload;
+}
+
+// Hands the stream bytes [windowStart, windowEnd) to where they land in the data:
+// round the ring, or around the cuts.
+void PlaceWindow(DataWriter& writer, const Layout& layout, std::uint32_t dataBytes,
+                 const std::uint8_t* bytes, std::uint64_t windowStart, std::uint64_t windowEnd) {
+    if (layout.wrapped) {
+        for (std::uint64_t at = windowStart; at < windowEnd;) {
+            const std::uint64_t lapEnd = (at / dataBytes + 1) * dataBytes;
+            const std::uint64_t to = std::min(windowEnd, lapEnd);
+            writer.Write(at % dataBytes, bytes + (at - windowStart), to - at);
+            at = to;
+        }
+        return;
+    }
+    for (const Piece& piece : layout.pieces) {
+        const std::uint64_t from = std::max(piece.from, windowStart);
+        const std::uint64_t to = std::min(piece.to, windowEnd);
+        if (from < to)
+            writer.Write(from - piece.removedBefore, bytes + (from - windowStart), to - from);
+    }
+}
+
+} // namespace
+
+EmbedResult WriteWatermarkedRecording(const std::wstring& path, const EmbedOptions& options) {
+    const Layout layout = LayoutOf(options);
+    BinaryFile file(path, FileAccess::CreateAlways);
+    WriteHeader(file, options, layout);
+
+    DataWriter writer(file, layout.dataOffset, options.flips);
+    AudioSource source(options.audio, options.bitsPerSample, options.channels, options.sampleRate);
+    Scrambler scrambler;
+    WindowBytes bytes(layout.window, layout.sampleWidth);
+    for (std::uint64_t windowStart = 0, index = 0; windowStart < layout.streamBytes;
+         windowStart += layout.window, ++index) {
+        bytes.FillAudio(source);
+        if (options.frames)
+            bytes.StampFrame(PayloadOf(options, layout, index, windowStart));
+        bytes.Scramble(scrambler);
+        const std::uint64_t windowEnd =
+            std::min<std::uint64_t>(windowStart + layout.window, layout.streamBytes);
+        PlaceWindow(writer, layout, options.dataBytes, bytes.Data(), windowStart, windowEnd);
+    }
     writer.Flush();
-    return result;
+    return {layout.dataOffset, static_cast<std::uint32_t>(layout.dataSize), layout.window,
+            layout.bytesPerSecond};
 }
 
 } // namespace rovik::wmembed
