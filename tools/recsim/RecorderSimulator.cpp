@@ -615,6 +615,14 @@ private:
 public:
     // Applies "set"-style state; also used for the command line's --KEY VALUE.
     void Set(State& s, const std::string& key, const std::string& value) {
+        if (!SetIdentity(s, key, value) && !SetRecording(s, key, value) &&
+            !SetContent(s, key, value))
+            throw std::invalid_argument("unknown setting " + key);
+    }
+
+private:
+    // The recorder's identity, PIN, power and clock; false for another key.
+    static bool SetIdentity(State& s, const std::string& key, const std::string& value) {
         if (key == "vendor")
             s.vendor = static_cast<std::uint16_t>(Number(value));
         else if (key == "product")
@@ -643,7 +651,14 @@ public:
             s.clockOffset = value == "now" ? 0
                                            : static_cast<std::int64_t>(Number(value)) -
                                                  rovik::CurrentRecorderTime();
-        else if (key == "gain")
+        else
+            return false;
+        return true;
+    }
+
+    // The recording settings and the timers; false for another key.
+    static bool SetRecording(State& s, const std::string& key, const std::string& value) {
+        if (key == "gain")
             SetBytes(s.gain, value);
         else if (key == "acoustic") {
             const auto v = Numbers(value, 3);
@@ -677,7 +692,14 @@ public:
             for (std::size_t i = 1; i < 4; ++i)
                 Put32(b, static_cast<std::uint32_t>(v[i]));
             std::copy(b.begin(), b.end(), s.timers[index].begin());
-        } else if (key == "debug")
+        } else
+            return false;
+        return true;
+    }
+
+    // Debug text, firmware, levels and faults; false for another key.
+    static bool SetContent(State& s, const std::string& key, const std::string& value) {
+        if (key == "debug")
             s.debugText = Unescape(value);
         else if (key == "debug-chunk") {
             s.debugChunk = Number(value);
@@ -704,10 +726,10 @@ public:
         else if (key == "fault")
             SetFault(s, value);
         else
-            throw std::invalid_argument("unknown setting " + key);
+            return false;
+        return true;
     }
 
-private:
     template <std::size_t N>
     static void SetBytes(std::array<std::uint8_t, N>& bytes, const std::string& value) {
         const auto v = Numbers(value, N);
