@@ -1,8 +1,8 @@
 #include "manager/settings/ClockDlg.h"
 
 #include "ClockDlgIds.h"
-#include "base/win32/SystemTime.h"
 #include "device/RecorderLink.h"
+#include "ui/DateTimePickers.h"
 
 #include <commctrl.h>
 
@@ -21,9 +21,7 @@ ClockDlg::ClockDlg(RecorderLink& link, RecorderTime shownTime)
       lastShown_(NothingShown) {}
 
 bool ClockDlg::OnInitDialog() {
-    SYSTEMTIME range[2] = {ToSystemTime(EarliestClockTime), ToSystemTime(LatestClockTime)};
-    SendItemMessage(IDC_CLOCK_DATE, DTM_SETRANGE, GDTR_MIN | GDTR_MAX,
-                    reinterpret_cast<LPARAM>(range));
+    SetPickerRange(Item(IDC_CLOCK_DATE), EarliestClockTime, LatestClockTime);
     ShowClock();
     SetTimer(Handle(), ShowTimer, ShowPeriod, nullptr);
     return true;
@@ -40,37 +38,21 @@ void ClockDlg::ShowClock() {
     if (t == lastShown_) {
         return;
     }
-    SYSTEMTIME st = ToSystemTime(RecorderTimeToSystemTime(t));
     showing_ = true;
     if (t % SecondsPerDay != lastShown_ % SecondsPerDay) {
-        SendItemMessage(IDC_CLOCK_TIME, DTM_SETSYSTEMTIME, GDT_VALID,
-                        reinterpret_cast<LPARAM>(&st));
+        ShowInPicker(Item(IDC_CLOCK_TIME), t);
     }
     if (t / SecondsPerDay != lastShown_ / SecondsPerDay) {
-        SendItemMessage(IDC_CLOCK_DATE, DTM_SETSYSTEMTIME, GDT_VALID,
-                        reinterpret_cast<LPARAM>(&st));
+        ShowInPicker(Item(IDC_CLOCK_DATE), t);
     }
     showing_ = false;
     lastShown_ = t;
 }
 
-RecorderTime ClockDlg::PickersTime() const {
-    SYSTEMTIME date{};
-    SYSTEMTIME time{};
-    SendItemMessage(IDC_CLOCK_DATE, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date));
-    SendItemMessage(IDC_CLOCK_TIME, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
-    // The date from the date picker, the time of day from the time picker.
-    SYSTEMTIME combined = date;
-    combined.wHour = time.wHour;
-    combined.wMinute = time.wMinute;
-    combined.wSecond = time.wSecond;
-    return SystemTimeToRecorderTime(FromSystemTime(combined));
-}
-
 bool ClockDlg::OnNotify(const NMHDR& header, LRESULT& result) {
     if (header.code == DTN_DATETIMECHANGE && !showing_ &&
         (header.idFrom == IDC_CLOCK_DATE || header.idFrom == IDC_CLOCK_TIME)) {
-        offset_ = CurrentRecorderTime() - PickersTime();
+        offset_ = CurrentRecorderTime() - PickersTime(Item(IDC_CLOCK_DATE), Item(IDC_CLOCK_TIME));
         result = 0;
         return true;
     }
@@ -89,7 +71,7 @@ bool ClockDlg::OnButtonClicked(int id) {
 }
 
 void ClockDlg::OnOK() {
-    link_.WriteClock(PickersTime());
+    link_.WriteClock(PickersTime(Item(IDC_CLOCK_DATE), Item(IDC_CLOCK_TIME)));
     EndDialog(IDOK);
 }
 

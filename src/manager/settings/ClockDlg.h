@@ -30,8 +30,6 @@ protected:
 
 private:
     void ShowClock();
-    // The date of the date picker with the time of day of the time picker.
-    RecorderTime PickersTime() const;
 
     RecorderLink& link_;
     // CurrentRecorderTime minus the time shown (mod 2^32).

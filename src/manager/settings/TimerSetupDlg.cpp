@@ -1,9 +1,9 @@
 #include "manager/settings/TimerSetupDlg.h"
 
 #include "TimerSetupDlgIds.h"
-#include "base/win32/SystemTime.h"
 #include "device/RecorderLink.h"
 #include "device/TimerView.h"
+#include "ui/DateTimePickers.h"
 #include "ui/Dialog.h"
 #include "ui/Messages.h"
 
@@ -13,9 +13,6 @@ namespace rovik {
 
 namespace {
 
-// The dates the recorder's timers can take.
-constexpr SYSTEMTIME EarliestDate{2000, 1, 6, 1, 0, 0, 0, 0};
-constexpr SYSTEMTIME LatestDate{2035, 12, 1, 31, 23, 59, 59, 999};
 constexpr int EditDigits = 5;
 
 struct NumberField {
@@ -64,7 +61,6 @@ private:
     // The edit's number as typed, signed; 0 when it holds none.
     int FieldNumber(const NumberField& field) const;
     void ShowStart() const;
-    RecorderTime PickersTime() const;
     void ApplyEnabling() const;
 
     const RecorderLink& link_;
@@ -84,9 +80,8 @@ int TimerSetupDlg::FieldNumber(const NumberField& field) const {
 }
 
 bool TimerSetupDlg::OnInitDialog() {
-    SYSTEMTIME range[2] = {EarliestDate, LatestDate};
-    SendItemMessage(IDC_TIMER_DATE, DTM_SETRANGE, GDTR_MIN | GDTR_MAX,
-                    reinterpret_cast<LPARAM>(range));
+    // A timer starts on a date the recorder's clock can hold.
+    SetPickerRange(Item(IDC_TIMER_DATE), EarliestClockTime, LatestClockTime);
     const TimerLengthsEntry lengths = TimerLengthsOf(timer_);
     SetupField(DurationHours, lengths.durationHours);
     SetupField(DurationMinutes, lengths.durationMinutes);
@@ -102,23 +97,10 @@ bool TimerSetupDlg::OnInitDialog() {
 }
 
 void TimerSetupDlg::ShowStart() const {
-    // A start outside the picker's range is refused by the picker, which keeps its date.
-    const SYSTEMTIME st = ToSystemTime(RecorderTimeToSystemTime(timer_.start));
-    SendItemMessage(IDC_TIMER_DATE, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
-    SendItemMessage(IDC_TIMER_TIME, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
-}
-
-RecorderTime TimerSetupDlg::PickersTime() const {
-    SYSTEMTIME date{};
-    SYSTEMTIME time{};
-    SendItemMessage(IDC_TIMER_DATE, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date));
-    SendItemMessage(IDC_TIMER_TIME, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
-    SYSTEMTIME combined = date;
-    combined.wHour = time.wHour;
-    combined.wMinute = time.wMinute;
-    combined.wSecond = time.wSecond;
-    combined.wMilliseconds = 0;
-    return SystemTimeToRecorderTime(FromSystemTime(combined));
+    // A start outside the picker's range is refused by the picker, which keeps
+    // its date.
+    ShowInPicker(Item(IDC_TIMER_DATE), timer_.start);
+    ShowInPicker(Item(IDC_TIMER_TIME), timer_.start);
 }
 
 void TimerSetupDlg::ApplyEnabling() const {
@@ -150,7 +132,7 @@ bool TimerSetupDlg::OnButtonClicked(int id) {
 }
 
 void TimerSetupDlg::OnOK() {
-    timer_.start = PickersTime();
+    timer_.start = PickersTime(Item(IDC_TIMER_DATE), Item(IDC_TIMER_TIME));
     const TimerLengthsEntry entry{FieldNumber(DurationHours), FieldNumber(DurationMinutes),
                                   FieldNumber(PeriodDays), FieldNumber(PeriodHours),
                                   FieldNumber(PeriodMinutes)};
