@@ -18,6 +18,8 @@
 
 #include <array>
 #include <iterator>
+#include <span>
+#include <utility>
 
 namespace rovik {
 
@@ -134,20 +136,22 @@ bool RecordSetupDlg::OnInitDialog() {
 }
 
 void RecordSetupDlg::AttachControls() {
-    HWND window = Handle();
-    leftGain_.Attach(window, IDC_LEFT_GAIN);
-    rightGain_.Attach(window, IDC_RIGHT_GAIN);
-    threshold_.Attach(window, IDC_THRESHOLD);
-    leftGainDb_.Attach(window, IDC_LEFT_GAIN_DB);
-    rightGainDb_.Attach(window, IDC_RIGHT_GAIN_DB);
-    thresholdDb_.Attach(window, IDC_THRESHOLD_DB);
-    leftScale_.Attach(window, IDC_LEFT_GAIN_SCALE);
-    rightScale_.Attach(window, IDC_RIGHT_GAIN_SCALE);
-    thresholdScale_.Attach(window, IDC_THRESHOLD_SCALE);
-    leftLevel_.Attach(window, IDC_LEFT_LEVEL);
-    rightLevel_.Attach(window, IDC_RIGHT_LEVEL);
-    acousticLevel_.Attach(window, IDC_ACOUSTIC_LEVEL);
-    countdown_.Attach(window, IDC_COUNTDOWN);
+    const std::pair<SubclassedWindow*, int> controls[] = {{&leftGain_, IDC_LEFT_GAIN},
+                                                          {&rightGain_, IDC_RIGHT_GAIN},
+                                                          {&threshold_, IDC_THRESHOLD},
+                                                          {&leftGainDb_, IDC_LEFT_GAIN_DB},
+                                                          {&rightGainDb_, IDC_RIGHT_GAIN_DB},
+                                                          {&thresholdDb_, IDC_THRESHOLD_DB},
+                                                          {&leftScale_, IDC_LEFT_GAIN_SCALE},
+                                                          {&rightScale_, IDC_RIGHT_GAIN_SCALE},
+                                                          {&thresholdScale_, IDC_THRESHOLD_SCALE},
+                                                          {&leftLevel_, IDC_LEFT_LEVEL},
+                                                          {&rightLevel_, IDC_RIGHT_LEVEL},
+                                                          {&acousticLevel_, IDC_ACOUSTIC_LEVEL},
+                                                          {&countdown_, IDC_COUNTDOWN}};
+    for (const auto& [control, id] : controls) {
+        control->Attach(Handle(), id);
+    }
 }
 
 void RecordSetupDlg::ShowGainGroup() {
@@ -240,17 +244,15 @@ void RecordSetupDlg::ShowOptional(int id, bool present, bool value) {
 
 void RecordSetupDlg::ApplyEnabling() {
     const SetupEnabling enabling = EnablingFor(session_.Current());
-    for (int id : GainControls) {
-        EnableItem(id, enabling.gain);
-    }
-    for (int id : RightSources) {
-        EnableItem(id, enabling.rightSources);
-    }
-    for (int id : AcousticControls) {
-        EnableItem(id, enabling.acousticStart);
-    }
-    for (int id : RingControls) {
-        EnableItem(id, enabling.ring);
+    const std::pair<std::span<const int>, bool> groups[] = {
+        {GainControls, enabling.gain},
+        {RightSources, enabling.rightSources},
+        {AcousticControls, enabling.acousticStart},
+        {RingControls, enabling.ring}};
+    for (const auto& [ids, enable] : groups) {
+        for (int id : ids) {
+            EnableItem(id, enable);
+        }
     }
 }
 
