@@ -27,6 +27,9 @@ struct FileDialog {
 // name. Returns true when the user confirmed a file.
 bool RunFileDialog(FileDialog& dialog, const std::wstring& initialPath, const std::wstring& title);
 
+// The title of a folder choice that names no purpose of its own.
+inline constexpr wchar_t ChooseFolderTitle[] = L"Выберите каталог";
+
 // Lets the user pick a file-system folder, starting at initialFolder; true and
 // the folder in folder when one was chosen.
 bool BrowseForFolder(HWND owner, const std::wstring& title, const std::wstring& initialFolder,

@@ -1,6 +1,7 @@
 #include "manager/files/ChooseRecording.h"
 
 #include "base/Paths.h"
+#include "manager/files/SignatureTexts.h"
 #include "ui/FileDialogs.h"
 #include "ui/Profile.h"
 
@@ -12,15 +13,13 @@ namespace {
 
 constexpr const wchar_t* MainSection = L"Main";
 constexpr const wchar_t* FilesDirValue = L"FilesDir";
-constexpr const wchar_t* RecordingFilter =
-    L"Звуковые файлы (*.wav, *.rng)|*.wav;*.rng|Все файлы (*.*)|*.*|";
 
 } // namespace
 
 std::wstring ChooseRecording(HWND owner, const wchar_t* title, const wchar_t* defaultExtension) {
     FileDialog dialog;
     dialog.owner = owner;
-    dialog.filter = RecordingFilter;
+    dialog.filter = RecordingFileFilter;
     dialog.flags = OFN_FILEMUSTEXIST | OFN_READONLY;
     if (defaultExtension) {
         dialog.defaultExtension = defaultExtension;

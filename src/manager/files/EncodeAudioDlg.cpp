@@ -4,6 +4,7 @@
 #include "base/Errors.h"
 #include "base/TextFormat.h"
 #include "manager/files/EncodeProgressDlg.h"
+#include "manager/files/SignatureTexts.h"
 #include "mp3/Mp3Bitrates.h"
 #include "mp3/Mp3OutputPath.h"
 #include "recordings/FileEntry.h"
@@ -29,10 +30,7 @@ constexpr const wchar_t* UseSourceFolderValue = L"UseSRC";
 constexpr const wchar_t* FolderValue = L"DSTLocation";
 
 constexpr const wchar_t* KbitPerSecondText = L"кбит/сек";
-constexpr const wchar_t* SoundFileFilter =
-    L"Звуковые файлы (*.wav, *.rng)|*.wav;*.rng|Все файлы (*.*)|*.*|";
 constexpr const wchar_t* ChooseSourceTitle = L"Выберите звуковой файл";
-constexpr const wchar_t* ChooseFolderTitle = L"Выберите каталог";
 constexpr const wchar_t* OverwriteQuestion = L"%ls\nФайл уже существует. Перезаписать?";
 constexpr const wchar_t* ConvertedText = L"Файл %ls\nперекодирован в %ls";
 
@@ -154,7 +152,7 @@ void EncodeAudioDlg::EnableFolderChoice() {
 void EncodeAudioDlg::ChooseSource() {
     FileDialog dialog;
     dialog.owner = Handle();
-    dialog.filter = SoundFileFilter;
+    dialog.filter = RecordingFileFilter;
     dialog.flags = OFN_FILEMUSTEXIST | OFN_READONLY;
     const std::wstring folder = FolderPart(source_.path.substr(0, MaxPathText));
     if (!RunFileDialog(dialog, folder, ChooseSourceTitle)) {

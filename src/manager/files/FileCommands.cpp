@@ -1,6 +1,7 @@
 #include "manager/files/FileCommands.h"
 
 #include "FileManagerDlgIds.h"
+#include "manager/files/SignatureTexts.h"
 #include "manager/files/UnrollRingFileDlg.h"
 #include "recordings/FileManagerRules.h"
 #include "recordings/Repair.h"
@@ -16,8 +17,6 @@ namespace {
 
 constexpr const wchar_t* MoveTitle = L"Укажите, куда следует переместить выбранные файлы";
 constexpr const wchar_t* CopyTitle = L"Укажите, куда следует копировать выбранные файлы";
-constexpr const wchar_t* UnrollFilter =
-    L"Звуковые файлы (*.wav, *.rng)|*.wav;*.rng|Все файлы (*.*)|*.*|";
 
 struct CommandText {
     int id;
@@ -112,7 +111,7 @@ void UnrollWithSaveDialog(HWND owner, const std::wstring& folder, const std::wst
         dialog.defaultExtension = L"wav";
         dialog.fileName = UnrolledFileName(name);
         dialog.flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_ENABLESIZING;
-        dialog.filter = UnrollFilter;
+        dialog.filter = RecordingFileFilter;
         if (!RunFileDialog(dialog, L"", L"")) {
             return;
         }

@@ -7,6 +7,7 @@
 #include "device/RecorderLink.h"
 #include "manager/settings/DebugInfoDlg.h"
 #include "manager/settings/SerialNumberDlg.h"
+#include "manager/settings/UpdateFirmware.h"
 #include "ui/Dialog.h"
 #include "ui/FileDialogs.h"
 #include "ui/Messages.h"
@@ -20,7 +21,6 @@ namespace rovik {
 namespace {
 
 constexpr const wchar_t* FormatQuestionText = L"Точно?";
-constexpr const wchar_t* FirmwareFilter = L"Файлы прошивки (*.bin)|*.bin|Все файлы (*.*)|*.*|";
 constexpr const wchar_t* SaveFirmwareTitle = L"Выберите Файл прошивки";
 constexpr const wchar_t* ReadProgressText = L"Прочитано %u КБ";
 constexpr const wchar_t* FirmwareSavedText = L"Текущая прошивка записана в файл %ls";
@@ -105,7 +105,7 @@ void ServiceMenuDlg::ReadFirmware() {
     FileDialog dialog;
     dialog.save = true;
     dialog.owner = Handle();
-    dialog.filter = FirmwareFilter;
+    dialog.filter = FirmwareFileFilter;
     dialog.defaultExtension = L"bin";
     dialog.flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
     dialog.fileName = L"firmware.bin";

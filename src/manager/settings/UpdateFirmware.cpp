@@ -10,7 +10,6 @@
 namespace rovik {
 
 namespace {
-constexpr const wchar_t* FirmwareFilter = L"Файлы прошивки (*.bin)|*.bin|Все файлы (*.*)|*.*|";
 constexpr const wchar_t* ChooseFirmwareTitle = L"Выберите файл прошивки";
 constexpr const wchar_t* UpdatedText = L"Прошивка успешно записана в устройство.";
 } // namespace
@@ -18,7 +17,7 @@ constexpr const wchar_t* UpdatedText = L"Прошивка успешно зап�
 void UpdateFirmware(HWND owner, RecorderLink& link) {
     FileDialog dialog;
     dialog.owner = owner;
-    dialog.filter = FirmwareFilter;
+    dialog.filter = FirmwareFileFilter;
     dialog.defaultExtension = L"bin";
     dialog.flags = OFN_FILEMUSTEXIST | OFN_READONLY;
     if (!RunFileDialog(dialog, L"", ChooseFirmwareTitle)) {

@@ -9,6 +9,10 @@ namespace rovik {
 
 class RecorderLink;
 
+// The file dialogs' filter for firmware images, read or written.
+inline constexpr wchar_t FirmwareFileFilter[] =
+    L"Файлы прошивки (*.bin)|*.bin|Все файлы (*.*)|*.*|";
+
 void UpdateFirmware(HWND owner, RecorderLink& link);
 
 } // namespace rovik
