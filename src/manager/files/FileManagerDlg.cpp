@@ -36,7 +36,6 @@ constexpr const wchar_t* TopValue = L"top";
 constexpr const wchar_t* RightValue = L"rigth"; // sic: the name the settings have always had
 constexpr const wchar_t* BottomValue = L"bottom";
 constexpr const wchar_t* FolderValue = L"dir";
-constexpr const wchar_t* ChooseFolderTitle = L"Выберите каталог";
 
 constexpr std::uint32_t NoStoredValue = 0xFFFFFFFF;
 constexpr UINT_PTR ReadTimer = 1;
@@ -166,6 +165,11 @@ private:
     void UpdateStatus();
     void SortEntries();
     void ShowSortInHeader();
+    // A click on a column's heading: sorts by it, or the other way round.
+    void SortByColumn(int column);
+    bool OnListNotify(const NMHDR& header);
+    bool FillDisplayInfo(NMLVDISPINFOW& info);
+    void OnListKey(WORD key);
     void GoUp();
     void FocusRow(int row);
     void EnterRow(int row);
@@ -617,90 +621,7 @@ void FileManagerDlg::OnOK() {
 
 bool FileManagerDlg::OnNotify(const NMHDR& header, LRESULT&) {
     if (header.hwndFrom == List()) {
-        switch (header.code) {
-        case LVN_GETDISPINFOW: {
-            auto& info = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header));
-            auto* entry = reinterpret_cast<FileEntry*>(info.item.lParam);
-            if (!entry) {
-                return false;
-            }
-            if (info.item.mask & LVIF_IMAGE) {
-                if (!entry->Has(FileEntry::IconKnown)) {
-                    LookUpIcon(*entry);
-                }
-                info.item.iImage = entry->icon;
-            }
-            if ((info.item.mask & LVIF_TEXT) && info.item.pszText) {
-                DescribeEntry(*entry, info.item.iSubItem, info.item.pszText, info.item.cchTextMax);
-            }
-            return true;
-        }
-        case LVN_COLUMNCLICK: {
-            const auto& view = reinterpret_cast<const NMLISTVIEW&>(header);
-            if (view.iSubItem == sortColumn_) {
-                sortOrder_ = sortOrder_ == SortAscending ? SortDescending : SortAscending;
-            } else {
-                sortColumn_ = view.iSubItem;
-                sortOrder_ = SortAscending;
-            }
-            SortEntries();
-            ShowSortInHeader();
-            return true;
-        }
-        case LVN_ITEMCHANGED:
-            if (!statusPending_) {
-                statusPending_ = true;
-                PostMessageW(Handle(), UM_UPDATE_STATUS, 0, 0);
-            }
-            return true;
-        case LVN_ITEMACTIVATE:
-            if (int row = reinterpret_cast<const NMITEMACTIVATE&>(header).iItem; row >= 0) {
-                EnterRow(row);
-            }
-            return true;
-        case LVN_KEYDOWN: {
-            const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
-            switch (key.wVKey) {
-            case VK_BACK:
-                GoUp();
-                break;
-            case VK_DELETE:
-                if (!readOnlyVolume_) {
-                    DeleteSelection();
-                }
-                break;
-            case 'A':
-                if (GetKeyState(VK_CONTROL) < 0) {
-                    LVITEMW item{};
-                    item.stateMask = LVIS_SELECTED;
-                    item.state = LVIS_SELECTED;
-                    SendItemMessage(IDC_FILE_LIST, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
-                                    reinterpret_cast<LPARAM>(&item));
-                    UpdateStatus();
-                }
-                break;
-            case VK_F5:
-                Refresh();
-                break;
-            case VK_F6:
-                FocusItem(IDC_FOLDER_PATH);
-                SendItemMessage(IDC_FOLDER_PATH, EM_SETSEL, 0, -1);
-                SendItemMessage(IDC_FOLDER_PATH, EM_SCROLLCARET);
-                break;
-            default:
-                break;
-            }
-            return true;
-        }
-        case NM_RCLICK: {
-            POINT at = reinterpret_cast<const NMITEMACTIVATE&>(header).ptAction;
-            ClientToScreen(List(), &at);
-            ShowContextMenu(at);
-            return true;
-        }
-        default:
-            return false;
-        }
+        return OnListNotify(header);
     }
     if (header.code == TTN_GETDISPINFOW) {
         auto& info = const_cast<NMTTDISPINFOW&>(reinterpret_cast<const NMTTDISPINFOW&>(header));
@@ -710,6 +631,100 @@ bool FileManagerDlg::OnNotify(const NMHDR& header, LRESULT&) {
         }
     }
     return false;
+}
+
+bool FileManagerDlg::OnListNotify(const NMHDR& header) {
+    switch (header.code) {
+    case LVN_GETDISPINFOW:
+        return FillDisplayInfo(
+            const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)));
+    case LVN_COLUMNCLICK:
+        SortByColumn(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
+        return true;
+    case LVN_ITEMCHANGED:
+        if (!statusPending_) {
+            statusPending_ = true;
+            PostMessageW(Handle(), UM_UPDATE_STATUS, 0, 0);
+        }
+        return true;
+    case LVN_ITEMACTIVATE:
+        if (int row = reinterpret_cast<const NMITEMACTIVATE&>(header).iItem; row >= 0) {
+            EnterRow(row);
+        }
+        return true;
+    case LVN_KEYDOWN:
+        OnListKey(reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey);
+        return true;
+    case NM_RCLICK: {
+        POINT at = reinterpret_cast<const NMITEMACTIVATE&>(header).ptAction;
+        ClientToScreen(List(), &at);
+        ShowContextMenu(at);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool FileManagerDlg::FillDisplayInfo(NMLVDISPINFOW& info) {
+    auto* entry = reinterpret_cast<FileEntry*>(info.item.lParam);
+    if (!entry) {
+        return false;
+    }
+    if (info.item.mask & LVIF_IMAGE) {
+        if (!entry->Has(FileEntry::IconKnown)) {
+            LookUpIcon(*entry);
+        }
+        info.item.iImage = entry->icon;
+    }
+    if ((info.item.mask & LVIF_TEXT) && info.item.pszText) {
+        DescribeEntry(*entry, info.item.iSubItem, info.item.pszText, info.item.cchTextMax);
+    }
+    return true;
+}
+
+void FileManagerDlg::SortByColumn(int column) {
+    if (column == sortColumn_) {
+        sortOrder_ = sortOrder_ == SortAscending ? SortDescending : SortAscending;
+    } else {
+        sortColumn_ = column;
+        sortOrder_ = SortAscending;
+    }
+    SortEntries();
+    ShowSortInHeader();
+}
+
+void FileManagerDlg::OnListKey(WORD key) {
+    switch (key) {
+    case VK_BACK:
+        GoUp();
+        break;
+    case VK_DELETE:
+        if (!readOnlyVolume_) {
+            DeleteSelection();
+        }
+        break;
+    case 'A':
+        if (GetKeyState(VK_CONTROL) < 0) {
+            LVITEMW item{};
+            item.stateMask = LVIS_SELECTED;
+            item.state = LVIS_SELECTED;
+            SendItemMessage(IDC_FILE_LIST, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                            reinterpret_cast<LPARAM>(&item));
+            UpdateStatus();
+        }
+        break;
+    case VK_F5:
+        Refresh();
+        break;
+    case VK_F6:
+        FocusItem(IDC_FOLDER_PATH);
+        SendItemMessage(IDC_FOLDER_PATH, EM_SETSEL, 0, -1);
+        SendItemMessage(IDC_FOLDER_PATH, EM_SCROLLCARET);
+        break;
+    default:
+        break;
+    }
 }
 
 void FileManagerDlg::OnTimer(UINT_PTR timerId) {
