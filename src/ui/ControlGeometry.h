@@ -96,8 +96,8 @@ struct ResizeRule {
     int width = 0;
     int height = 0;
 };
-// The control's rectangle (left, top, width in right, height in bottom) after
-// the parent's client area grew by dx and dy.
+// Where the control goes (left and top in the parent's client coordinates) and
+// how large it is after the parent's client area grew by dx and dy.
 struct Placement {
     int x = 0;
     int y = 0;
