@@ -135,13 +135,6 @@ void Descramble(std::uint8_t* p, std::uint32_t bytes, std::uint32_t sampleWidth,
     }
 }
 
-bool FlagAt(const std::uint8_t* p, std::uint32_t sampleWidth) {
-    for (std::uint32_t k = 0; k < FrameFlagSamples; ++k)
-        if ((p[k * sampleWidth] & 1U) != ((FrameFlag >> k) & 1U))
-            return false;
-    return true;
-}
-
 // The byte carried by bit 0 of eight consecutive samples, least significant first.
 template <unsigned S> std::uint8_t GatherByte(const std::uint8_t* p) {
     if constexpr (S == 1) {
@@ -158,22 +151,29 @@ template <unsigned S> std::uint8_t GatherByte(const std::uint8_t* p) {
     }
 }
 
+std::uint8_t GatherByte(const std::uint8_t* p, std::uint32_t sampleWidth) {
+    switch (sampleWidth) {
+    case 1:
+        return GatherByte<1>(p);
+    case 2:
+        return GatherByte<2>(p);
+    default:
+        return GatherByte<3>(p);
+    }
+}
+
 // Gathers `bytes` bytes from bit 0 of consecutive samples.
 void GatherBits(const std::uint8_t* p, std::uint32_t sampleWidth, std::uint8_t* out,
                 std::uint32_t bytes) {
-    for (std::uint32_t j = 0; j < bytes; ++j, p += 8 * sampleWidth) {
-        switch (sampleWidth) {
-        case 1:
-            out[j] = GatherByte<1>(p);
-            break;
-        case 2:
-            out[j] = GatherByte<2>(p);
-            break;
-        default:
-            out[j] = GatherByte<3>(p);
-            break;
-        }
-    }
+    for (std::uint32_t j = 0; j < bytes; ++j, p += 8 * sampleWidth)
+        out[j] = GatherByte(p, sampleWidth);
+}
+
+// The flag's eight samples gathered at once: one comparison per position of
+// the search instead of one per sample.
+static_assert(FrameFlagSamples == 8);
+bool FlagAt(const std::uint8_t* p, std::uint32_t sampleWidth) {
+    return GatherByte(p, sampleWidth) == FrameFlag;
 }
 
 } // namespace
