@@ -226,7 +226,13 @@ void ReadRecordingInfo(FileEntry& entry, RandomAccessFile& file) {
         if (id == FormatChunkId && size >= WaveFormat::Size) {
             if (!read(WaveFormat::Size))
                 return;
-            entry.format = WaveFormat::Parse(bytes);
+            const WaveFormat format = WaveFormat::Parse(bytes);
+            // A duration holds only with the format it was worked out from.
+            if (format != entry.format) {
+                entry.duration = 0;
+                entry.flags &= static_cast<std::uint8_t>(~FileEntry::DurationKnown);
+            }
+            entry.format = format;
             // The flag always describes the format held, so a later unusable
             // format chunk cannot leave a zero divisor behind a set flag.
             if (IsFormatUsable(entry.format))

@@ -209,6 +209,44 @@ TEST(EntryInfo, DurationIsWhatTheFileHolds) {
     }
 }
 
+// A duration belongs to the format it was worked out from. Found by fuzzing:
+// 28 bytes of 8-bit audio at 1 sample/s, then a second format of 3-byte samples
+// at 1 sample/s, read as 28 seconds of 3-byte frames: 84 bytes of audio in a
+// file of 120.
+TEST(EntryInfo, LaterFormatChunkDropsTheDurationOfTheFormerOne) {
+    const auto le = [](std::uint32_t value, int width) {
+        std::string bytes;
+        for (int i = 0; i < width; ++i)
+            bytes += static_cast<char>(value >> (8 * i));
+        return bytes;
+    };
+    const auto format = [&](std::uint16_t blockAlign, std::uint16_t bits) {
+        return "fmt " + le(16, 4) + le(FormatTagPcm, 2) + le(1, 2) + le(1, 4) + le(blockAlign, 4) +
+               le(blockAlign, 2) + le(bits, 2);
+    };
+    const std::string head = "RIFF" + le(112, 4) + "WAVE" + format(1, 8) + "data" + le(28, 4) +
+                             std::string(28, 'x') + format(3, 24);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::uint8_t flags;
+        Duration duration;
+    } cases[] = {
+        {"no data after the second format", head, FileEntry::FormatValid, 0},
+        {"data after it counts with it", head + "data" + le(6, 4) + "123456",
+         FileEntry::FormatValid | FileEntry::DurationKnown, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFile file(L"two.wav", std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
+        FileEntry entry;
+        ReadRecordingInfo(entry, file);
+        EXPECT_EQ(entry.flags, c.flags);
+        EXPECT_EQ(entry.duration, c.duration);
+        EXPECT_EQ(entry.format.blockAlign, 3);
+    }
+}
+
 // A file whose reads fail after some bytes, as a failing disk does.
 class FailingFile : public MemoryFile {
 public:
