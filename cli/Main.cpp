@@ -1,6 +1,7 @@
 // rovik: the Ровик-15 manager's command-line tool for Linux users and scripts.
 
 #include "Cli.h"
+#include "Language.h"
 
 #include "base/Errors.h"
 #include "base/Unicode.h"
@@ -58,8 +59,7 @@ const Command* FindCommand(const std::vector<std::string>& words, size_t& used) 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "C");
+    SetUpLanguage();
     // A write beyond the file-size limit fails like one on a full disk, so that
     // the command reports it and removes its temporary output, instead of the
     // process being killed half-way.
