@@ -2,6 +2,7 @@
 
 #include "Cli.h"
 #include "Json.h"
+#include "Language.h"
 
 #include "base/Errors.h"
 #include "base/Unicode.h"
@@ -33,7 +34,7 @@ void PrintJson(const std::wstring& path, const std::vector<ReportRow>& rows,
             .Add("kind", RowKind(row))
             .Add("begin", row.begin)
             .Add("end", row.end)
-            .Add("text", row.text);
+            .Add("text", Tr(row.text));
         if (row.fragment)
             record.Add("time", IsoLocalDateTime(WatermarkCalendarTime(row.fragment->time)))
                 .Add("id", WatermarkIdText(row.fragment->id))
@@ -61,11 +62,11 @@ int RunCheck(Arguments& args) {
     InstallInterruptHandler();
     Progress progress;
     {
-        ProgressBar bar(L"Проверка");
+        ProgressBar bar(Tr(L"Проверка"));
         RunWithProgress(progress, bar, [&] { detector.ScanWatermarks(progress); });
     }
     if (Interrupted.load()) {
-        PrintError(L"rovik check: interrupted");
+        PrintError(Tr(L"Прервано."));
         return ExitInterrupted;
     }
 
@@ -78,7 +79,7 @@ int RunCheck(Arguments& args) {
                                  FormatPosition(row.begin, input.bytesPerSecond).c_str(),
                                  FormatPosition(row.end, input.bytesPerSecond).c_str(),
                                  FormatPosition(row.end - row.begin, input.bytesPerSecond).c_str(),
-                                 row.text.c_str()));
+                                 Tr(row.text).c_str()));
     }
     // A read error: the rows show what was found before it.
     if (!progress.ErrorText().empty()) {

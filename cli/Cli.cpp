@@ -19,6 +19,8 @@ std::vector<Command>& Registry() {
     return commands;
 }
 
+std::string commandName;
+
 constexpr int ProgressBarWidth = 30;
 constexpr int Permille = 1000;
 constexpr auto ProgressPollInterval = std::chrono::milliseconds(100);
@@ -91,9 +93,35 @@ void PrintLine(const std::wstring& text) {
     std::fputc('\n', stdout);
 }
 
+void SetCommandName(const std::string& name) {
+    commandName = name;
+}
+
+std::wstring ErrorLine(const std::wstring& text) {
+    std::wstring line = L"rovik: ";
+    if (!commandName.empty())
+        line += FromUtf8(commandName) + L": ";
+    return line + OneLine(text);
+}
+
+std::wstring OneLine(const std::wstring& text) {
+    std::wstring line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != L'\n') {
+            line += text[i];
+            continue;
+        }
+        while (i + 1 < text.size() && text[i + 1] == L'\n')
+            ++i;
+        if (i + 1 < text.size())
+            line += L": ";
+    }
+    return line;
+}
+
 void PrintError(const std::wstring& text) {
     std::fflush(stdout);
-    const std::string utf8 = ToUtf8(text);
+    const std::string utf8 = ToUtf8(ErrorLine(text));
     std::fwrite(utf8.data(), 1, utf8.size(), stderr);
     std::fputc('\n', stderr);
 }

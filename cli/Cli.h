@@ -69,9 +69,17 @@ const std::vector<Command>& Commands();
 // True when the path names anything, a dangling link too.
 bool PathExists(const std::wstring& path);
 
-// Output in UTF-8 whatever the locale.
+// Output in UTF-8 whatever the locale. PrintError writes a failure or a warning
+// to stderr on one line that begins with "rovik: COMMAND: ", the message's own
+// line breaks turned into ": ", so that it reads like any tool's and greps whole.
 void PrintLine(const std::wstring& text);
 void PrintError(const std::wstring& text);
+// The command that PrintError names ("device info"); the dispatcher sets it.
+void SetCommandName(const std::string& name);
+// The line PrintError writes.
+std::wstring ErrorLine(const std::wstring& text);
+// A message on one line: its line breaks turned into ": ".
+std::wstring OneLine(const std::wstring& text);
 
 // Set by Ctrl+C (SIGINT) once InstallInterruptHandler has run.
 extern std::atomic<bool> Interrupted;

@@ -5,6 +5,7 @@
 
 #include "Cli.h"
 #include "KeyFiles.h"
+#include "Language.h"
 
 #include "base/BinaryFile.h"
 #include "base/Errors.h"
@@ -151,15 +152,15 @@ bool ObtainPassword(const std::optional<std::string>& passwordFile,
     InstallInterruptHandler();
     SilentTerminal terminal;
     for (const wchar_t* notice : notices)
-        PrintError(notice);
-    terminal.Ask(PasswordPrompt, password);
+        PrintError(Tr(notice));
+    terminal.Ask(Tr(PasswordPrompt).c_str(), password);
     if (!confirm)
         return true;
     Password confirmation;
-    terminal.Ask(ConfirmPrompt, confirmation);
+    terminal.Ask(Tr(ConfirmPrompt).c_str(), confirmation);
     if (password == confirmation)
         return true;
-    PrintError(MismatchText);
+    PrintError(Tr(MismatchText));
     return false;
 }
 
@@ -171,8 +172,9 @@ bool ConfirmReplacingKeys(bool force) {
     InstallInterruptHandler();
     SilentTerminal terminal(ReplaceKeyNoTerminalText, true);
     Password answer;
-    terminal.Ask(ReplaceKeyPrompt, answer);
+    terminal.Ask(Tr(ReplaceKeyPrompt).c_str(), answer);
     const std::wstring& text = answer.Text();
+    // Either language's yes, whichever the run speaks.
     return text == L"да" || text == L"Да" || text == L"ДА" || text == L"д" || text == L"y" ||
            text == L"yes";
 }
@@ -198,7 +200,7 @@ int ExportPublicToStdout() {
     if (std::fwrite(key.Data(), 1, key.Length(), stdout) != key.Length() ||
         std::fflush(stdout) != 0)
         throw FileException(FileOperation::Write, L"-");
-    PrintError(L"Ключ записан в стандартный вывод");
+    PrintError(Tr(L"Ключ записан в стандартный вывод"));
     return ExitSuccess;
 }
 
@@ -210,7 +212,7 @@ int RunExportPublic(Arguments& args) {
     CheckOutput(path, force);
     CryptProvider container = CryptProvider::OpenKeyContainer();
     WriteBlobFile(path, ExportPublicKey(container));
-    PrintLine(L"Ключ записан в файл " + path);
+    PrintLine(Tr(L"Ключ записан в файл ") + path);
     return ExitSuccess;
 }
 
@@ -226,14 +228,14 @@ int RunExportPrivate(Arguments& args) {
             true, password))
         return ExitFailure;
     if (password.Text().empty()) {
-        PrintError(EmptyPasswordText);
+        PrintError(Tr(EmptyPasswordText));
         return ExitFailure;
     }
     CryptProvider container = CryptProvider::OpenKeyContainer();
     WriteBlobFile(path, ExportPrivateKey(container, password.CStr()), PrivateFileMode);
-    PrintLine(L"Ключ записан в файл " + path);
+    PrintLine(Tr(L"Ключ записан в файл ") + path);
     if (passwordFile)
-        PrintError(PasswordStrengthText);
+        PrintError(Tr(PasswordStrengthText));
     return ExitSuccess;
 }
 
@@ -243,7 +245,7 @@ int RunImportPrivate(Arguments& args) {
     const std::wstring path = OnePath(args);
     const ByteBuffer file = ReadBlobFile(path);
     if (!ConfirmReplacingKeys(force)) {
-        PrintError(L"Текущая пара ключей оставлена.");
+        PrintError(Tr(L"Текущая пара ключей оставлена."));
         return ExitFailure;
     }
     Password password;
@@ -262,9 +264,9 @@ int RunImportPrivate(Arguments& args) {
             ::unlink(PathToNative(backup).c_str());
         throw;
     }
-    PrintLine(L"Закрытый ключ импортирован");
+    PrintLine(Tr(L"Закрытый ключ импортирован"));
     if (!backup.empty())
-        PrintLine(L"Прежняя пара ключей сохранена в файле " + backup);
+        PrintLine(Tr(L"Прежняя пара ключей сохранена в файле ") + backup);
     return ExitSuccess;
 }
 

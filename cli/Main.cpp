@@ -92,10 +92,11 @@ int main(int argc, char** argv) {
                     command->summary.c_str());
         return ExitSuccess;
     }
+    SetCommandName(command->name);
     try {
         return command->run(args);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "rovik %s: %s\nUsage: rovik %s %s\n", command->name.c_str(), e.what(),
+        std::fprintf(stderr, "rovik: %s: %s\nUsage: rovik %s %s\n", command->name.c_str(), e.what(),
                      command->name.c_str(), command->usage.c_str());
         return ExitUsage;
     } catch (const Exception& e) {

@@ -6,6 +6,7 @@
 
 #include "Cli.h"
 #include "KeyFiles.h"
+#include "Language.h"
 #include "RecordingFiles.h"
 
 #include "base/BinaryFile.h"
@@ -260,7 +261,7 @@ int RunReport(Arguments& args) {
         bool whole = false;
         RunWithProgress(progress, bar, [&] { whole = DigestFile(file, progress, digests); });
         if (!whole) {
-            PrintError(L"Прервано.");
+            PrintError(Tr(L"Прервано."));
             return ExitInterrupted;
         }
     }
@@ -275,7 +276,7 @@ int RunReport(Arguments& args) {
     page += SignatureSection(path, signaturePath, publicKey);
     page += WatermarkSection(path);
     if (Interrupted.load()) {
-        PrintError(L"Прервано.");
+        PrintError(Tr(L"Прервано."));
         return ExitInterrupted;
     }
     page += "<footer>" +

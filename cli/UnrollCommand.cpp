@@ -3,6 +3,7 @@
 // OUT or OUT.dsg is replaced only with --force, and only once the run is complete.
 
 #include "Cli.h"
+#include "Language.h"
 #include "RecordingFiles.h"
 
 #include "recordings/RingUnrollJob.h"
@@ -21,7 +22,7 @@ int RunUnroll(Arguments& args) {
     // The file manager offers unrolling only for what its reader marks unrollable.
     const ListedFile ring = ListFile(names[0]);
     if (!ring.entry.Has(FileEntry::Unrollable)) {
-        PrintError(FormatText(L"%ls\nФайл не является кольцевой записью.",
+        PrintError(FormatText(Tr(L"%ls\nФайл не является кольцевой записью.").c_str(),
                               PathFromNative(names[0]).c_str()));
         return ExitFailure;
     }
@@ -33,15 +34,15 @@ int RunUnroll(Arguments& args) {
     if (!force) {
         for (const std::wstring& output : outputs) {
             if (PathExists(output)) {
-                PrintError(output + L"\nФайл уже существует.");
-                PrintError(L"rovik unroll --force заменяет его.");
+                PrintError(output + Tr(L"\nФайл уже существует."));
+                PrintError(Tr(L"rovik unroll --force заменяет его."));
                 return ExitFailure;
             }
         }
     }
 
     Progress progress;
-    ProgressBar bar(L"Разворачивание кольца");
+    ProgressBar bar(Tr(L"Разворачивание кольца"));
     // Ctrl+C is the window's Cancel: the worker stops after its block and
     // leaves the old files as they were.
     RunWithProgress(progress, bar, [&] { job.Work(progress); });
@@ -49,12 +50,12 @@ int RunUnroll(Arguments& args) {
 
     switch (job.Result()) {
     case RingUnrollJob::Outcome::Succeeded:
-        PrintLine(L"Кольцо развёрнуто в файл " + job.DestinationPath());
+        PrintLine(Tr(L"Кольцо развёрнуто в файл ") + job.DestinationPath());
         if (sign)
-            PrintLine(L"Цифровая подпись записана в файл " + job.SignaturePath());
+            PrintLine(Tr(L"Цифровая подпись записана в файл ") + job.SignaturePath());
         return ExitSuccess;
     case RingUnrollJob::Outcome::Cancelled:
-        PrintError(L"Прервано.");
+        PrintError(Tr(L"Прервано."));
         return ExitInterrupted;
     default:
         PrintError(progress.ErrorText());
