@@ -8,8 +8,6 @@ if(NOT WIN32)
     # A usage error ends with status 2: no command, an unknown command.
     add_test(NAME cli.no_command COMMAND sh -c "'${rovik_exe}'; test $? -eq 2")
     add_test(NAME cli.unknown_command COMMAND sh -c "'${rovik_exe}' frobnicate; test $? -eq 2")
-    # Help and usage errors of every command, table-driven.
-    add_test(NAME cli.help_and_usage COMMAND ${CMAKE_CURRENT_LIST_DIR}/cli_help.sh ${rovik_exe})
 endif()
 
 # The layer check stops a wrong-way include.

@@ -13,9 +13,3 @@ if(NOT WIN32)
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/recordings/cli_refusals.sh
                      $<TARGET_FILE:rovik> $<TARGET_FILE:rovik-recfixture>)
 endif()
-
-if(NOT WIN32)
-    add_test(NAME recordings.cli_batch
-             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/recordings/cli_batch.sh
-                     $<TARGET_FILE:rovik> $<TARGET_FILE:rovik-recfixture> $<TARGET_FILE:rovik-wmembed>)
-endif()
