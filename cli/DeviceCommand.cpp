@@ -188,8 +188,8 @@ std::wstring SourcesText(SourceMask mask) {
 std::wstring HoursMinutes(std::uint32_t seconds) {
     const std::uint32_t hours = seconds / SecondsPerHour;
     const std::uint32_t minutes = seconds % SecondsPerHour / SecondsPerMinute;
-    return FormatText(L"%u %ls %u %ls", hours, PluralForm(hours, PluralUnit::Hour), minutes,
-                      PluralForm(minutes, PluralUnit::Minute));
+    return FormatText(L"%u %ls %u %ls", hours, CountedNoun(hours, PluralUnit::Hour).c_str(),
+                      minutes, CountedNoun(minutes, PluralUnit::Minute).c_str());
 }
 
 int RunSettings() {

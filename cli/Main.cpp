@@ -1,6 +1,7 @@
 // rovik: the Ровик-15 manager's command-line tool for Linux users and scripts.
 
 #include "Cli.h"
+#include "Language.h"
 
 #include <clocale>
 #include <csignal>
@@ -8,8 +9,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "C");
+    SetUpLanguage();
     // A write beyond the file-size limit fails like one on a full disk, so that
     // the command reports it and removes its temporary output, instead of the
     // process being killed half-way.

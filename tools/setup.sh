@@ -10,6 +10,7 @@ packages=(
     wine fonts-wine xvfb xauth imagemagick locales
     libssl-dev openssl libmp3lame-dev lame sox mpg123 libcli11-dev
     nsis lintian man-db bash-completion
+    gettext libc-l10n
 )
 
 missing=()

@@ -26,7 +26,17 @@ int FormatInto(wchar_t* buffer, size_t capacity, const wchar_t* format, va_list 
     return written >= 0 && static_cast<size_t>(written) < capacity ? written : -1;
 }
 
+Translator CurrentTranslator = nullptr;
+
 } // namespace
+
+void SetTranslator(Translator translator) {
+    CurrentTranslator = translator;
+}
+
+std::wstring Localized(const wchar_t* text) {
+    return CurrentTranslator != nullptr ? CurrentTranslator(text) : std::wstring(text);
+}
 
 std::wstring FormatTextV(const wchar_t* format, va_list args) {
     // Nearly every text fits the stack buffer; the heap is only for the long ones,
@@ -56,7 +66,7 @@ std::wstring FormatText(const wchar_t* format, ...) {
 FormattedException::FormattedException(const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
-    message_ = FormatTextV(format, args);
+    message_ = FormatTextV(Localized(format).c_str(), args);
     va_end(args);
 }
 
@@ -68,19 +78,19 @@ void ErrorException::AppendSystemText(std::wstring& text) const {
         text += L"\n\n";
         text += system;
     } else if (code_ < DecimalCodeLimit) {
-        text += FormatText(L"\n\n%ls: %u", UnknownCodeText, code_);
+        text += FormatText(L"\n\n%ls: %u", Localized(UnknownCodeText).c_str(), code_);
     } else {
-        text += FormatText(L"\n\n%ls: 0x%0X", UnknownCodeText, code_);
+        text += FormatText(L"\n\n%ls: 0x%0X", Localized(UnknownCodeText).c_str(), code_);
     }
 }
 
 void CryptException::Describe(std::wstring& text) const {
-    text = CryptText;
+    text = Localized(CryptText);
     AppendSystemText(text);
 }
 
 void RovikException::Describe(std::wstring& text) const {
-    text = DeviceText;
+    text = Localized(DeviceText);
     AppendSystemText(text);
 }
 
@@ -98,7 +108,8 @@ const wchar_t* FileOperationText(FileOperation operation) {
 }
 
 void FileException::Describe(std::wstring& text) const {
-    text = FormatText(L"%ls \"%ls\"", FileOperationText(operation_), fileName_.c_str());
+    text = FormatText(L"%ls \"%ls\"", Localized(FileOperationText(operation_)).c_str(),
+                      fileName_.c_str());
     AppendSystemText(text);
 }
 
@@ -107,7 +118,7 @@ const wchar_t* const NotRegularFileText = L"Это не обычный файл 
 void NotRegularFileException::Describe(std::wstring& text) const {
     FileException::Describe(text);
     text += L"\n\n";
-    text += NotRegularFileText;
+    text += Localized(NotRegularFileText);
 }
 
 } // namespace rovik

@@ -20,6 +20,16 @@ void SetLastSystemError(SystemErrorCode code);
 // The system's own explanation of a code, empty when the system has none.
 std::wstring SystemErrorText(SystemErrorCode code);
 
+// The program's texts are written in Russian, the language of the Windows
+// program, which shows them as they stand. A tool that speaks the user's language
+// (rovik under a non-Russian locale) installs a translator once at its start,
+// before any thread; every message of the exception family below passes through
+// it: a fixed text whole, a formatted one by its format.
+using Translator = std::wstring (*)(const wchar_t* text);
+void SetTranslator(Translator translator);
+// The text in the run's language: the translator's, or the text as written.
+std::wstring Localized(const wchar_t* text);
+
 // printf-style formatting into a wide string; %ls is a wide string on every runtime.
 std::wstring FormatText(const wchar_t* format, ...);
 std::wstring FormatTextV(const wchar_t* format, va_list args);
@@ -47,7 +57,7 @@ protected:
 // A fixed text.
 class TextException : public Exception {
 public:
-    explicit TextException(std::wstring message) : message_(std::move(message)) {}
+    explicit TextException(const std::wstring& message) : message_(Localized(message.c_str())) {}
     void Describe(std::wstring& text) const override { text = message_; }
 
 private:

@@ -20,6 +20,8 @@ constexpr size_t RuntimeTimeTextCapacity = 100;
 constexpr std::uint64_t Kilobyte = 1024;
 constexpr std::uint64_t Megabyte = Kilobyte * 1024;
 constexpr std::uint64_t Gigabyte = Megabyte * 1024;
+// A count whose Russian noun takes the form for many ("5 часов").
+constexpr std::uint32_t ManyCount = 5;
 
 // Days from 0000-03-01, the origin of the civil calendar arithmetic, to 1601-01-01.
 constexpr std::int64_t DaysFromEraOriginTo1601 = 584694;
@@ -59,9 +61,9 @@ std::int64_t DaysFrom1601(int year, unsigned month, unsigned day) {
     return era * 146097 + static_cast<std::int64_t>(doe) - DaysFromEraOriginTo1601;
 }
 
-} // namespace
+std::wstring FallbackDateFormat;
 
-std::wstring FormatWithRuntimeLocale(const CalendarTime& time, const wchar_t* format) {
+std::tm ToTm(const CalendarTime& time) {
     std::tm tm{};
     tm.tm_year = time.year - 1900;
     tm.tm_mon = time.month - 1;
@@ -71,9 +73,36 @@ std::wstring FormatWithRuntimeLocale(const CalendarTime& time, const wchar_t* fo
     tm.tm_sec = time.second;
     tm.tm_wday = time.dayOfWeek;
     tm.tm_isdst = -1;
+    return tm;
+}
+
+std::wstring Strftime(const std::tm& tm, const wchar_t* format) {
     wchar_t buffer[RuntimeTimeTextCapacity];
     const size_t length = std::wcsftime(buffer, RuntimeTimeTextCapacity, format, &tm);
     return std::wstring(buffer, length);
+}
+
+// The C locale's short date, month first with a two-digit year.
+bool RuntimeDateIsCLocale() {
+    CalendarTime probe;
+    probe.year = 2001;
+    probe.month = 2;
+    probe.day = 3;
+    return Strftime(ToTm(probe), L"%x") == L"02/03/01";
+}
+
+} // namespace
+
+void SetFallbackDateFormat(const wchar_t* format) {
+    FallbackDateFormat = format;
+}
+
+std::wstring FormatWithRuntimeLocale(const CalendarTime& time, const wchar_t* format) {
+    std::wstring wanted = format;
+    const std::size_t date = wanted.find(L"%x");
+    if (date != std::wstring::npos && !FallbackDateFormat.empty() && RuntimeDateIsCLocale())
+        wanted.replace(date, 2, FallbackDateFormat);
+    return Strftime(ToTm(time), wanted.c_str());
 }
 
 void CopyToBuffer(const std::wstring& text, wchar_t* buffer, int capacity) {
@@ -101,25 +130,28 @@ void FormatKilobytes(std::uint64_t bytes, wchar_t* buffer, int capacity) {
     const auto k = static_cast<std::uint32_t>((bytes + Kilobyte - 1) / Kilobyte);
     std::wstring text;
     if (k < 1000)
-        text = FormatText(L"%u %ls", k, KilobyteText);
+        text = FormatText(L"%u %ls", k, Localized(KilobyteText).c_str());
     else if (k < 1000000)
-        text = FormatText(L"%u %03u %ls", k / 1000, k % 1000, KilobyteText);
+        text = FormatText(L"%u %03u %ls", k / 1000, k % 1000, Localized(KilobyteText).c_str());
     else
         text = FormatText(L"%u %03u %03u %ls", k / 1000000, (k % 1000000) / 1000, k % 1000,
-                          KilobyteText);
+                          Localized(KilobyteText).c_str());
     CopyToBuffer(text, buffer, capacity);
 }
 
 void FormatByteSize(std::uint64_t bytes, std::wstring& text) {
     if (bytes < Kilobyte) {
         const auto count = static_cast<std::uint32_t>(bytes);
-        text += FormatText(L"%u %ls", count, PluralForm(count, PluralUnit::Byte));
+        text += FormatText(L"%u %ls", count, CountedNoun(count, PluralUnit::Byte).c_str());
     } else if (bytes < Megabyte) {
-        text += FormatText(L"%3.2f %ls", static_cast<double>(bytes) / Kilobyte, KilobyteText);
+        text += FormatText(L"%3.2f %ls", static_cast<double>(bytes) / Kilobyte,
+                           Localized(KilobyteText).c_str());
     } else if (bytes < Gigabyte) {
-        text += FormatText(L"%3.2f %ls", static_cast<double>(bytes) / Megabyte, MegabyteText);
+        text += FormatText(L"%3.2f %ls", static_cast<double>(bytes) / Megabyte,
+                           Localized(MegabyteText).c_str());
     } else {
-        text += FormatText(L"%3.2f %ls", static_cast<double>(bytes) / Gigabyte, GigabyteText);
+        text += FormatText(L"%3.2f %ls", static_cast<double>(bytes) / Gigabyte,
+                           Localized(GigabyteText).c_str());
     }
 }
 
@@ -132,7 +164,7 @@ void FormatDateTime(FileTime localTime, wchar_t* buffer, int capacity) {
 
 void FormatRecorderDateTime(RecorderTime time, std::wstring& text) {
     const CalendarTime calendar = RecorderTimeToSystemTime(time);
-    text = FormatText(L"%ls в %ls", LocaleShortDate(calendar).c_str(),
+    text = FormatText(Localized(L"%ls в %ls").c_str(), LocaleShortDate(calendar).c_str(),
                       LocaleTimeNoSeconds(calendar).c_str());
 }
 
@@ -147,10 +179,18 @@ void FormatClockDuration(Duration seconds, wchar_t* buffer, int capacity) {
                  buffer, capacity);
 }
 
+std::wstring CountedNoun(std::uint32_t count, PluralUnit unit) {
+    const wchar_t* russian = PluralForm(count, unit);
+    std::wstring noun = Localized(russian);
+    if (noun != russian)
+        noun = Localized(PluralForm(count == 1 ? 1 : ManyCount, unit));
+    return noun;
+}
+
 void FormatDurationWords(Duration seconds, std::wstring& text) {
     if (seconds < SecondsPerMinute) {
         text = FormatText(L"%d %ls", static_cast<int>(seconds),
-                          PluralForm(seconds, PluralUnit::Second));
+                          CountedNoun(seconds, PluralUnit::Second).c_str());
         return;
     }
     const std::uint32_t parts[] = {seconds / SecondsPerDay,
@@ -163,7 +203,8 @@ void FormatDurationWords(Duration seconds, std::wstring& text) {
             continue;
         if (!first)
             text += L' ';
-        text += FormatText(L"%d %ls", static_cast<int>(parts[i]), PluralForm(parts[i], units[i]));
+        text += FormatText(L"%d %ls", static_cast<int>(parts[i]),
+                           CountedNoun(parts[i], units[i]).c_str());
         first = false;
     }
 }

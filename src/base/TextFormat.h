@@ -48,6 +48,9 @@ enum class PluralUnit { Day, Hour, Minute, Second, Bit, Byte };
 
 // The Russian noun form that follows the count.
 const wchar_t* PluralForm(std::uint32_t count, PluralUnit unit);
+// The noun in the run's language (Localized): the Russian form, or the translated
+// singular for one and plural otherwise, the two forms of English.
+std::wstring CountedNoun(std::uint32_t count, PluralUnit unit);
 
 // Whole kilobytes rounded up, in groups of three digits: "12 345 КБ". Buffer output.
 void FormatKilobytes(std::uint64_t bytes, wchar_t* buffer, int capacity);
@@ -77,7 +80,11 @@ std::wstring LocaleShortDate(const CalendarTime& time);
 std::wstring LocaleTimeNoSeconds(const CalendarTime& time);
 
 // Renders a calendar time with the C run-time's wcsftime under its current LC_TIME.
+// Where that is the C locale, whose short date "12/13/26" reads wrongly in any
+// language, "%x" takes the fallback date format when one is set.
 std::wstring FormatWithRuntimeLocale(const CalendarTime& time, const wchar_t* format);
+// The short date form for the C locale's LC_TIME ("%d.%m.%Y"); empty: "%x" as it is.
+void SetFallbackDateFormat(const wchar_t* format);
 
 // Writes text into a caller's buffer by the buffer output rule.
 void CopyToBuffer(const std::wstring& text, wchar_t* buffer, int capacity);

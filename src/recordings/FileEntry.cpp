@@ -74,7 +74,7 @@ std::wstring JoinSetBits(std::uint32_t bits, const wchar_t* const (&names)[N]) {
             continue;
         if (!text.empty())
             text += ListSeparator;
-        text += names[bit];
+        text += Localized(names[bit]);
     }
     return text;
 }
@@ -126,8 +126,9 @@ std::wstring ColumnText(const FileEntry& entry, int column) {
         if (!entry.Has(FileEntry::MetadataPresent | FileEntry::FormatValid))
             return {};
         if (entry.format.channels > 1)
-            return std::wstring(LeftChannelText) + L": " +
-                   ChannelSourceText(entry.metadata.sourceLeft) + L"; " + RightChannelText + L": " +
+            return Localized(LeftChannelText) + L": " +
+                   ChannelSourceText(entry.metadata.sourceLeft) + L"; " +
+                   Localized(RightChannelText) + L": " +
                    ChannelSourceText(entry.metadata.sourceRight);
         return ChannelSourceText(entry.metadata.sourceLeft);
     case ColumnParameters:
@@ -148,10 +149,11 @@ std::wstring FormatColumnText(const WaveFormat& format) {
     const wchar_t* encoding = EncodingName(format.formatTag);
     if (encoding == nullptr || format.channels < 1 || format.channels > MaxChannels)
         return {};
-    return FormatText(L"%ls %u %ls, %u %ls, %ls", encoding, unsigned{format.bitsPerSample},
-                      PluralForm(format.bitsPerSample, PluralUnit::Bit),
-                      format.samplesPerSec / HertzPerKilohertz, KilohertzText,
-                      format.channels == 1 ? L"моно" : L"стерео");
+    return FormatText(L"%ls %u %ls, %u %ls, %ls", Localized(encoding).c_str(),
+                      unsigned{format.bitsPerSample},
+                      CountedNoun(format.bitsPerSample, PluralUnit::Bit).c_str(),
+                      format.samplesPerSec / HertzPerKilohertz, Localized(KilohertzText).c_str(),
+                      Localized(format.channels == 1 ? L"моно" : L"стерео").c_str());
 }
 
 FileEntry FileEntry::FromFound(const FoundEntry& found) {
@@ -290,7 +292,7 @@ const wchar_t* EncodingName(std::uint16_t formatTag) {
 }
 
 std::wstring SourceText(std::uint8_t sources) {
-    return sources == 0 ? std::wstring(NoSourceText) : JoinSetBits(sources, SourceNames);
+    return sources == 0 ? Localized(NoSourceText) : JoinSetBits(sources, SourceNames);
 }
 
 std::wstring ParametersText(std::uint16_t parameters) {

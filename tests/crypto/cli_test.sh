@@ -3,6 +3,9 @@
 #
 #   cli_test.sh ROVIK
 set -uo pipefail
+# rovik's Russian texts, whatever the locale of the run (none need be installed).
+export LANG=ru_RU.UTF-8
+unset LC_ALL LC_MESSAGES LANGUAGE
 rovik=$(realpath "$1")
 tmp=$(mktemp -d)
 trap 'chmod -R u+rwx "$tmp"; rm -rf "$tmp"' EXIT

@@ -15,7 +15,8 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $1, $6 }')
 for expected in "-rwxr-xr-x ./usr/bin/rovik" "-rw-r--r-- ./usr/share/man/man1/rovik.1.gz" \
     "-rw-r--r-- ./usr/share/bash-completion/completions/rovik" \
-    "-rw-r--r-- ./usr/lib/udev/rules.d/70-rovik-15.rules" "-rw-r--r-- ./usr/share/doc/rovik/copyright"; do
+    "-rw-r--r-- ./usr/lib/udev/rules.d/70-rovik-15.rules" "-rw-r--r-- ./usr/share/doc/rovik/copyright" \
+    "-rw-r--r-- ./usr/share/locale/en/LC_MESSAGES/rovik.mo"; do
     grep -qxF -- "$expected" <<<"$contents" || fail "the package lacks '$expected'"
 done
 [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
@@ -33,6 +34,9 @@ trap 'dpkg -r rovik >/dev/null 2>&1 || true' EXIT
 dpkg -i "$deb" >/dev/null || fail "dpkg -i failed"
 
 [ "$(rovik --version)" = "rovik $version" ] || fail "rovik --version says '$(rovik --version)'"
+# The installed catalog: English outside a Russian locale, without TEXTDOMAINDIR.
+english=$(env -u TEXTDOMAINDIR LC_ALL=C rovik info /nonexistent.wav 2>&1 || true)
+[[ "$english" == *"Cannot open the file"* ]] || fail "rovik does not find its English: $english"
 page=$(MANWIDTH=100 man rovik 2>/dev/null | col -b) || fail "man rovik does not render"
 for expected in "rovik device clock" "rovik key import-private" "EXIT STATUS" "130" \
     ".local/share/rovik" "mode 700" "/dev/rovik-15"; do

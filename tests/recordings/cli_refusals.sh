@@ -5,6 +5,9 @@
 # or a clear refusal and the status of the contract, and no original changes.
 #   cli_refusals.sh ROVIK RECFIXTURE
 set -u
+# rovik's Russian texts, whatever the locale of the run (none need be installed).
+export LANG=ru_RU.UTF-8
+unset LC_ALL LC_MESSAGES LANGUAGE
 rovik=$(realpath "$1")
 fixture=$(realpath "$2")
 work=$(mktemp -d)

@@ -2,6 +2,9 @@
 # rovik info, unroll and repair on files from rovik-recfixture.
 #   cli_test.sh ROVIK RECFIXTURE
 set -u
+# rovik's Russian texts, whatever the locale of the run (none need be installed).
+export LANG=ru_RU.UTF-8
+unset LC_ALL LC_MESSAGES LANGUAGE
 rovik=$1
 fixture=$2
 work=$(mktemp -d)

@@ -3,6 +3,9 @@
 # A spoiled recording's rows as text and as JSON; files that cannot be checked
 # end with status 3 and the detector's message.
 set -euo pipefail
+# rovik's Russian texts, whatever the locale of the run (none need be installed).
+export LANG=ru_RU.UTF-8
+unset LC_ALL LC_MESSAGES LANGUAGE
 rovik=$1
 embed=$2
 work=$(mktemp -d)
@@ -13,21 +16,21 @@ fail() { echo "FAIL: $*"; exit 1; }
 "$embed" "$work/rec.wav" --audio silence --bytes 20480 --flip 5631 --time 3446607900 > /dev/null
 # A gap is a negative verdict: status 1 with the rows.
 status=0
-LC_ALL=C "$rovik" check "$work/rec.wav" > "$work/out.txt" || status=$?
+"$rovik" check "$work/rec.wav" > "$work/out.txt" || status=$?
 [ $status -eq 1 ] || fail "a recording with a gap: status $status"
 cat > "$work/expected.txt" <<'END'
-00:00:00.000  00:00:00.320  00:00:00.320  03/21/09 07:05:00, "ROVIK-15", 15001
+00:00:00.000  00:00:00.320  00:00:00.320  21.03.2009 07:05:00, "ROVIK-15", 15001
 00:00:00.320  00:00:00.383  00:00:00.063  Водяные знаки не найдены
-00:00:00.383  00:00:01.280  00:00:00.897  03/21/09 07:05:00, "ROVIK-15", 15001
+00:00:00.383  00:00:01.280  00:00:00.897  21.03.2009 07:05:00, "ROVIK-15", 15001
 END
 diff -u "$work/expected.txt" "$work/out.txt" || fail "text rows"
 
-LC_ALL=C TZ=UTC "$rovik" check --json "$work/rec.wav" > "$work/out.json" || true
+TZ=UTC "$rovik" check --json "$work/rec.wav" > "$work/out.json" || true
 file=$work/rec.wav
 cat > "$work/expected.json" <<END
-{"type":"check-row","file":"$file","kind":"fragment","begin":0,"end":5120,"text":"03/21/09 07:05:00, \\"ROVIK-15\\", 15001","time":"2009-03-21T07:05:00+00:00","id":"ROVIK-15","number":15001}
+{"type":"check-row","file":"$file","kind":"fragment","begin":0,"end":5120,"text":"21.03.2009 07:05:00, \\"ROVIK-15\\", 15001","time":"2009-03-21T07:05:00+00:00","id":"ROVIK-15","number":15001}
 {"type":"check-row","file":"$file","kind":"gap","begin":5120,"end":6128,"text":"Водяные знаки не найдены"}
-{"type":"check-row","file":"$file","kind":"fragment","begin":6128,"end":20480,"text":"03/21/09 07:05:00, \\"ROVIK-15\\", 15001","time":"2009-03-21T07:05:00+00:00","id":"ROVIK-15","number":15001}
+{"type":"check-row","file":"$file","kind":"fragment","begin":6128,"end":20480,"text":"21.03.2009 07:05:00, \\"ROVIK-15\\", 15001","time":"2009-03-21T07:05:00+00:00","id":"ROVIK-15","number":15001}
 {"type":"check","file":"$file","verdict":"damaged"}
 END
 diff -u "$work/expected.json" "$work/out.json" || fail "json rows"
@@ -40,10 +43,10 @@ printf '\x00\xc8\x00\x00' | dd of="$work/cut.wav" bs=1 seek=76 conv=notrunc stat
 truncate -s $((80 + 15616)) "$work/cut.wav"
 cp "$work/cut.wav" "$work/cut.orig"
 status=0
-LC_ALL=C "$rovik" check "$work/cut.wav" > "$work/out.txt" || status=$?
+"$rovik" check "$work/cut.wav" > "$work/out.txt" || status=$?
 [ $status -eq 1 ] || fail "a file cut short: status $status"
 cat > "$work/expected.txt" <<'END'
-00:00:00.000  00:00:00.960  00:00:00.960  03/21/09 07:05:00, "ROVIK-15", 15001
+00:00:00.000  00:00:00.960  00:00:00.960  21.03.2009 07:05:00, "ROVIK-15", 15001
 00:00:00.976  00:00:03.200  00:00:02.224  Файл обрезан: дальше звука нет
 END
 diff -u "$work/expected.txt" "$work/out.txt" || fail "rows of a file cut short"
