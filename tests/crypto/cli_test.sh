@@ -4,8 +4,8 @@
 #   cli_test.sh ROVIK
 set -uo pipefail
 # rovik's Russian texts, whatever the locale of the run (none need be installed).
-export LANG=ru_RU.UTF-8
 unset LC_ALL LC_MESSAGES LANGUAGE
+export LANG=ru_RU.UTF-8
 rovik=$(realpath "$1")
 tmp=$(mktemp -d)
 trap 'chmod -R u+rwx "$tmp"; rm -rf "$tmp"' EXIT

@@ -5,8 +5,8 @@
 #   rovik-device.sh NATIVE_BUILD_DIR
 set -uo pipefail
 # rovik's Russian texts, whatever the locale of the run (none need be installed).
-export LANG=ru_RU.UTF-8
 unset LC_ALL LC_MESSAGES LANGUAGE
+export LANG=ru_RU.UTF-8
 build=$1
 rovik="$build/cli/rovik"
 simulator="$build/tools/recsim/rovik-recsim"

@@ -4,8 +4,8 @@
 #   cli.sh ROVIK WORKDIR
 set -uo pipefail
 # rovik's Russian texts, whatever the locale of the run (none need be installed).
-export LANG=ru_RU.UTF-8
 unset LC_ALL LC_MESSAGES LANGUAGE
+export LANG=ru_RU.UTF-8
 rovik=$1 work=$2
 rm -rf "$work"
 mkdir -p "$work/записи" "$work/elsewhere"

@@ -4,8 +4,8 @@
 #   same-bytes.sh MP3ENCODE_EXE ROVIK WORKDIR   (ROVIK_WINE_STATE names the Wine environment)
 set -euo pipefail
 # rovik's Russian texts, whatever the locale of the run (none need be installed).
-export LANG=ru_RU.UTF-8
 unset LC_ALL LC_MESSAGES LANGUAGE
+export LANG=ru_RU.UTF-8
 encode=$1 rovik=$2 work=$3
 rm -rf "$work"
 mkdir -p "$work"

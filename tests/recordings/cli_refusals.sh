@@ -6,8 +6,8 @@
 #   cli_refusals.sh ROVIK RECFIXTURE
 set -u
 # rovik's Russian texts, whatever the locale of the run (none need be installed).
-export LANG=ru_RU.UTF-8
 unset LC_ALL LC_MESSAGES LANGUAGE
+export LANG=ru_RU.UTF-8
 rovik=$(realpath "$1")
 fixture=$(realpath "$2")
 work=$(mktemp -d)
@@ -54,8 +54,9 @@ if command -v setpriv >/dev/null; then
     for cmd in "info shared/locked.wav" "repair shared/locked.wav" \
         "unroll shared/locked.rng shared/out.wav" "check shared/locked.wav" \
         "mp3 shared/locked.wav -o shared/l.mp3"; do
+        # The system's text in the run's language (Russian here).
         # shellcheck disable=SC2086
-        expect 3 "Permission denied" "${as_nobody[@]}" "$rovik" $cmd
+        expect 3 "Отказано в доступе" "${as_nobody[@]}" "$rovik" $cmd
     done
     [ ! -e shared/out.wav ] && [ ! -e shared/l.mp3 ] || fail "output of an unreadable source"
 else

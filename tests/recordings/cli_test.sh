@@ -3,8 +3,8 @@
 #   cli_test.sh ROVIK RECFIXTURE
 set -u
 # rovik's Russian texts, whatever the locale of the run (none need be installed).
-export LANG=ru_RU.UTF-8
 unset LC_ALL LC_MESSAGES LANGUAGE
+export LANG=ru_RU.UTF-8
 rovik=$1
 fixture=$2
 work=$(mktemp -d)

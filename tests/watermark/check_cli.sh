@@ -4,8 +4,8 @@
 # end with status 3 and the detector's message.
 set -euo pipefail
 # rovik's Russian texts, whatever the locale of the run (none need be installed).
-export LANG=ru_RU.UTF-8
 unset LC_ALL LC_MESSAGES LANGUAGE
+export LANG=ru_RU.UTF-8
 rovik=$1
 embed=$2
 work=$(mktemp -d)

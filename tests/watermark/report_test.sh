@@ -7,8 +7,8 @@
 #   report_test.sh ROVIK ROVIK-WMEMBED
 set -uo pipefail
 # rovik's Russian texts, whatever the locale of the run (none need be installed).
-export LANG=ru_RU.UTF-8
 unset LC_ALL LC_MESSAGES LANGUAGE
+export LANG=ru_RU.UTF-8
 rovik=$(realpath "$1")
 wmembed=$(realpath "$2")
 tmp=$(mktemp -d)

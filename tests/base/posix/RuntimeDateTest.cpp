@@ -24,23 +24,24 @@ struct FallbackGuard {
 TEST(RuntimeDate, TheFallbackReplacesOnlyTheCLocalesShortDate) {
     ASSERT_STREQ(std::setlocale(LC_TIME, nullptr), "C");
     FallbackGuard guard;
+    // 2009-03-21 (a Saturday) 07:05:00.
     const CalendarTime t{2009, 3, 6, 21, 7, 5, 0, 0};
-    EXPECT_EQ(FormatWithRuntimeLocale(t, L"%x %X"), L"03/06/09 21:07:05");
+    EXPECT_EQ(FormatWithRuntimeLocale(t, L"%x %X"), L"03/21/09 07:05:00");
     const struct {
         const wchar_t* fallback;
         const wchar_t* format;
         const wchar_t* expected;
     } cases[] = {
-        {L"%d.%m.%Y", L"%x %X", L"06.03.2009 21:07:05"},
-        {L"%Y-%m-%d", L"%x", L"2009-03-06"},
-        {L"%d.%m.%Y", L"%H:%M", L"21:07"},
+        {L"%d.%m.%Y", L"%x %X", L"21.03.2009 07:05:00"},
+        {L"%Y-%m-%d", L"%x", L"2009-03-21"},
+        {L"%d.%m.%Y", L"%H:%M", L"07:05"},
     };
     for (const auto& c : cases) {
         SetFallbackDateFormat(c.fallback);
         EXPECT_EQ(FormatWithRuntimeLocale(t, c.format), c.expected) << c.fallback << c.format;
     }
     SetFallbackDateFormat(L"%d.%m.%Y");
-    EXPECT_EQ(LocaleShortDate(t), L"06.03.2009");
+    EXPECT_EQ(LocaleShortDate(t), L"21.03.2009");
 }
 
 TEST(RuntimeDate, RecorderDateTimeAndMessagesFollowTheTranslator) {
@@ -56,7 +57,7 @@ TEST(RuntimeDate, RecorderDateTimeAndMessagesFollowTheTranslator) {
     });
     std::wstring text;
     FormatRecorderDateTime(SystemTimeToRecorderTime({2009, 3, 6, 21, 7, 5, 0, 0}), text);
-    EXPECT_EQ(text, L"2009-03-06 at 21:07");
+    EXPECT_EQ(text, L"2009-03-21 at 07:05");
     EXPECT_EQ(FileException(FileOperation::Read, L"a.wav", 0).Message(),
               L"Cannot read the file \"a.wav\"");
     EXPECT_EQ(FormattedException(L"%ls: %d", L"x", 5).Message(), L"[x: 5]");
