@@ -2,6 +2,7 @@
 
 #include "Cli.h"
 #include "Json.h"
+#include "Language.h"
 
 #include "base/Errors.h"
 #include "base/Unicode.h"
@@ -35,7 +36,7 @@ void PrintJson(const std::wstring& path, const std::vector<ReportRow>& rows,
             .Add("kind", RowKind(row))
             .Add("begin", row.begin)
             .Add("end", row.end)
-            .Add("text", row.text);
+            .Add("text", Tr(row.text));
         if (row.fragment)
             record.Add("time", IsoLocalDateTime(WatermarkCalendarTime(row.fragment->time)))
                 .Add("id", WatermarkIdText(row.fragment->id))
@@ -60,11 +61,11 @@ int CheckOne(const std::string& name, bool several) {
     const std::wstring path = PathFromNative(name);
     WatermarkDetector detector(path);
     const WatermarkInput& input = detector.Input();
-    PrintDetail(FormatText(L"%ls: %u байт звука, %u байт в секунду", path.c_str(),
+    PrintDetail(FormatText(Tr(L"%ls: %u байт звука, %u байт в секунду").c_str(), path.c_str(),
                            unsigned{input.dataSize}, unsigned{input.bytesPerSecond}));
     Progress progress;
     {
-        ProgressBar bar(L"Проверка");
+        ProgressBar bar(Tr(L"Проверка"));
         RunWithProgress(progress, bar, [&] { detector.ScanWatermarks(progress); });
     }
     if (Interrupted.load())
@@ -81,7 +82,7 @@ int CheckOne(const std::string& name, bool several) {
                                  FormatPosition(row.begin, input.bytesPerSecond).c_str(),
                                  FormatPosition(row.end, input.bytesPerSecond).c_str(),
                                  FormatPosition(row.end - row.begin, input.bytesPerSecond).c_str(),
-                                 row.text.c_str()));
+                                 Tr(row.text).c_str()));
     }
     // A read error: the rows show what was found before it.
     if (!progress.ErrorText().empty()) {
@@ -96,6 +97,17 @@ int CheckOne(const std::string& name, bool several) {
     return ExitSuccess;
 }
 
+// A file that could not be checked at all: its verdict record, and its message
+// naming it.
+void PrintUnreadable(const std::wstring& path, const std::wstring& message) {
+    if (json)
+        PrintJsonLine(JsonObject("check")
+                          .Add("file", path)
+                          .Add("verdict", "unreadable")
+                          .Add("reason", OneLine(message)));
+    PrintError(message.rfind(path, 0) == 0 ? message : path + L"\n" + message);
+}
+
 int RunCheck() {
     RefuseStdin(files);
     InstallInterruptHandler();
@@ -108,17 +120,11 @@ int RunCheck() {
         try {
             status = WorseStatus(status, CheckOne(name, files.size() > 1));
         } catch (const Exception& e) {
-            // The file's verdict is its record, also when it cannot be read at all.
-            if (json)
-                PrintJsonLine(JsonObject("check")
-                                  .Add("file", PathFromNative(name))
-                                  .Add("verdict", "unreadable")
-                                  .Add("reason", e.Message()));
-            PrintError(e.Message());
+            PrintUnreadable(PathFromNative(name), e.Message());
             status = WorseStatus(status, ExitFailure);
         }
         if (status == ExitInterrupted) {
-            PrintError(L"rovik check: interrupted");
+            PrintError(Tr(L"Прервано."));
             break;
         }
     }

@@ -20,6 +20,8 @@ std::vector<Command>& Registry() {
     return commands;
 }
 
+std::string commandName;
+
 void WriteLine(std::FILE* stream, const std::wstring& text) {
     const std::string utf8 = ToUtf8(text);
     std::fwrite(utf8.data(), 1, utf8.size(), stream);
@@ -75,14 +77,42 @@ void PrintNotice(const std::wstring& text) {
         WriteLine(stdout, text);
 }
 
+void SetCommandName(const std::string& name) {
+    commandName = name;
+}
+
+std::wstring ErrorLine(const std::wstring& text) {
+    std::wstring line = L"rovik: ";
+    if (!commandName.empty())
+        line += FromUtf8(commandName) + L": ";
+    return line + OneLine(text);
+}
+
+std::wstring OneLine(const std::wstring& text) {
+    std::wstring line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != L'\n') {
+            line += text[i];
+            continue;
+        }
+        while (i + 1 < text.size() && text[i + 1] == L'\n')
+            ++i;
+        if (i + 1 < text.size())
+            line += L": ";
+    }
+    return line;
+}
+
 void PrintError(const std::wstring& text) {
     std::fflush(stdout);
-    WriteLine(stderr, text);
+    WriteLine(stderr, ErrorLine(text));
 }
 
 void PrintDetail(const std::wstring& text) {
-    if (CurrentVerbosity() == Verbosity::Verbose)
-        PrintError(text);
+    if (CurrentVerbosity() == Verbosity::Verbose) {
+        std::fflush(stdout);
+        WriteLine(stderr, text);
+    }
 }
 
 std::atomic<bool> Interrupted{false};

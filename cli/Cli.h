@@ -93,11 +93,19 @@ bool PathExists(const std::wstring& path);
 
 // Output in UTF-8 whatever the locale. PrintLine is the data a command was
 // asked for (stdout); PrintNotice what it did (stdout, silent under -q);
-// PrintError a failure or a warning (stderr); PrintDetail the extra detail
-// of -v (stderr).
+// PrintError a failure or a warning (stderr) on one line that begins with
+// "rovik: COMMAND: ", a message's own line breaks turned into ": ", so that
+// it reads like any tool's and greps whole; PrintDetail the extra detail of -v
+// (stderr).
 void PrintLine(const std::wstring& text);
 void PrintNotice(const std::wstring& text);
 void PrintError(const std::wstring& text);
+// The command that PrintError names ("device info"); the dispatcher sets it.
+void SetCommandName(const std::string& name);
+// The line PrintError writes.
+std::wstring ErrorLine(const std::wstring& text);
+// A message on one line: its line breaks turned into ": ".
+std::wstring OneLine(const std::wstring& text);
 void PrintDetail(const std::wstring& text);
 
 // Set by Ctrl+C (SIGINT) once InstallInterruptHandler has run.

@@ -347,6 +347,7 @@ int ParseAndRun(const Command& command, std::vector<std::string> arguments) {
         return ExitUsage;
     }
     verbosity = quiet ? Verbosity::Quiet : verbose ? Verbosity::Verbose : Verbosity::Normal;
+    SetCommandName(command.name);
     try {
         return command.run();
     } catch (const UsageError& e) {

@@ -3,6 +3,7 @@
 
 #include "Cli.h"
 #include "Json.h"
+#include "Language.h"
 
 #include "base/BinaryFile.h"
 #include "base/Errors.h"
@@ -67,8 +68,8 @@ public:
             link_.SetTransport(NamedPortTransport(FromUtf8(*port_)));
         if (!link_.Open())
             throw TextException(
-                port_ ? FormatText(L"%ls (%ls)", NotFoundText, FromUtf8(*port_).c_str())
-                      : std::wstring(NotFoundText) + L" " + NotFoundHint);
+                port_ ? FormatText(L"%ls (%ls)", Tr(NotFoundText).c_str(), FromUtf8(*port_).c_str())
+                      : Tr(NotFoundText) + L" " + Tr(NotFoundHint));
         if (!link_.CheckPin(PinValue::None()) &&
             !(pin_ && link_.CheckPin(PinValue::FromText(FromUtf8(*pin_)))))
             throw TextException(WrongPinText);
@@ -91,14 +92,14 @@ JsonValue ClockJson(RecorderTime time) {
 }
 
 std::wstring YesNo(bool value) {
-    return value ? L"да" : L"нет";
+    return value ? Tr(L"да") : Tr(L"нет");
 }
 std::wstring YesNo(std::optional<bool> value) {
-    return value ? YesNo(*value) : UnsupportedText;
+    return value ? YesNo(*value) : Tr(UnsupportedText);
 }
 
 std::wstring BatteryText(const PowerState& power) {
-    return power.charging ? std::wstring(ChargingText)
+    return power.charging ? Tr(ChargingText)
                           : FormatText(L"%u%%", BatteryPercent(power.chargeLevel));
 }
 
@@ -121,10 +122,10 @@ int RunInfo() {
                           .Add("clockValue", clock));
         return ExitSuccess;
     }
-    PrintLine(FormatText(L"Серийный номер: %u", unsigned{link.SerialNumber()}));
-    PrintLine(L"Версия прошивки: " + link.FirmwareVersionText());
-    PrintLine(L"Батарея: " + BatteryText(power));
-    PrintLine(L"Дата и время: " + ClockText(clock));
+    PrintLine(FormatText(Tr(L"Серийный номер: %u").c_str(), unsigned{link.SerialNumber()}));
+    PrintLine(Tr(L"Версия прошивки: ") + link.FirmwareVersionText());
+    PrintLine(Tr(L"Батарея: ") + BatteryText(power));
+    PrintLine(Tr(L"Дата и время: ") + ClockText(clock));
     return ExitSuccess;
 }
 
@@ -181,8 +182,8 @@ std::wstring SourcesText(SourceMask mask) {
     std::wstring text;
     for (std::size_t bit = 0; bit < std::size(SourceNames); ++bit)
         if (mask & (1u << bit))
-            text += (text.empty() ? L"" : L", ") + std::wstring(SourceNames[bit]);
-    return text.empty() ? L"нет" : text;
+            text += (text.empty() ? L"" : L", ") + Tr(SourceNames[bit]);
+    return text.empty() ? Tr(L"нет") : text;
 }
 
 std::wstring HoursMinutes(std::uint32_t seconds) {
@@ -209,7 +210,7 @@ int RunSettings() {
     const bool knownRate = s.sampleRate < SampleRateTable.size();
     const bool knownEncoding = s.encoding < EncodingTable.size();
     const std::wstring encodingName =
-        knownEncoding ? EncodingTable[s.encoding].text : FormatText(L"%u", s.encoding);
+        knownEncoding ? Tr(EncodingTable[s.encoding].text) : FormatText(L"%u", s.encoding);
 
     if (json) {
         PrintJsonLine(
@@ -244,25 +245,25 @@ int RunSettings() {
                 .Add("watermarks", watermarks));
         return ExitSuccess;
     }
-    PrintLine(L"Ручная регулировка уровня: " + YesNo(s.gain.manual));
-    PrintLine(FormatText(L"Уровень записи, дБ: левый %d, правый %d (шкала от %d до %d)",
+    PrintLine(Tr(L"Ручная регулировка уровня: ") + YesNo(s.gain.manual));
+    PrintLine(FormatText(Tr(L"Уровень записи, дБ: левый %d, правый %d (шкала от %d до %d)").c_str(),
                          s.gain.left, s.gain.right, scale.min, scale.max));
-    PrintLine(L"Акустопуск: " + YesNo(s.acousticStart.enabled));
-    PrintLine(FormatText(L"Пороговый уровень, дБ: %d (%u)", ThresholdDb(s.acousticStart.threshold),
-                         s.acousticStart.threshold));
-    PrintLine(FormatText(L"Задержка отключения, с: %u", s.acousticStart.offDelay));
-    PrintLine(L"Левый канал: " + SourcesText(s.sources.left));
-    PrintLine(L"Правый канал: " + SourcesText(s.sources.right));
-    PrintLine(L"Только левый канал (моно): " + YesNo(s.sources.mono));
-    PrintLine(L"Автоматическое определение источников: " + YesNo(autoDetect));
-    PrintLine(L"Кодирования сигнала: " + encodingName);
-    PrintLine(L"Частота дискретизации: " +
-              (knownRate ? FormatText(L"%u Гц", SampleRateTable[s.sampleRate])
-                         : FormatText(L"неизвестна (%u)", s.sampleRate)));
-    PrintLine(L"Водяные знаки: " + YesNo(watermarks));
-    PrintLine(L"Запись в кольце: " + YesNo(s.ring.enabled));
-    PrintLine(L"Длительность кольца: " + HoursMinutes(s.ring.duration));
-    PrintLine(L"Максимальная длительность: " + (maxRing ? HoursMinutes(*maxRing) : L"-"));
+    PrintLine(Tr(L"Акустопуск: ") + YesNo(s.acousticStart.enabled));
+    PrintLine(FormatText(Tr(L"Пороговый уровень, дБ: %d (%u)").c_str(),
+                         ThresholdDb(s.acousticStart.threshold), s.acousticStart.threshold));
+    PrintLine(FormatText(Tr(L"Задержка отключения, с: %u").c_str(), s.acousticStart.offDelay));
+    PrintLine(Tr(L"Левый канал: ") + SourcesText(s.sources.left));
+    PrintLine(Tr(L"Правый канал: ") + SourcesText(s.sources.right));
+    PrintLine(Tr(L"Только левый канал (моно): ") + YesNo(s.sources.mono));
+    PrintLine(Tr(L"Автоматическое определение источников: ") + YesNo(autoDetect));
+    PrintLine(Tr(L"Кодирования сигнала: ") + encodingName);
+    PrintLine(Tr(L"Частота дискретизации: ") +
+              (knownRate ? FormatText(Tr(L"%u Гц").c_str(), SampleRateTable[s.sampleRate])
+                         : FormatText(Tr(L"неизвестна (%u)").c_str(), s.sampleRate)));
+    PrintLine(Tr(L"Водяные знаки: ") + YesNo(watermarks));
+    PrintLine(Tr(L"Запись в кольце: ") + YesNo(s.ring.enabled));
+    PrintLine(Tr(L"Длительность кольца: ") + HoursMinutes(s.ring.duration));
+    PrintLine(Tr(L"Максимальная длительность: ") + (maxRing ? HoursMinutes(*maxRing) : L"-"));
     return ExitSuccess;
 }
 
@@ -295,26 +296,26 @@ int RunTimers() {
     }
     for (unsigned i = 0; i < TimerCount; ++i) {
         const TimerRecord& t = timers[i];
-        std::wstring line = FormatText(L"Таймер %u: ", i + 1);
+        std::wstring line = FormatText(Tr(L"Таймер %u: ").c_str(), i + 1);
         if (!t.enabled) {
-            PrintLine(line + L"выключен");
+            PrintLine(line + Tr(L"выключен"));
             continue;
         }
         std::wstring start, duration, period, next;
         FormatRecorderDateTime(t.start, start);
         FormatDurationWords(t.duration, duration);
-        line += L"включение " + start + L", длительность " + duration;
+        line += Tr(L"включение ") + start + Tr(L", длительность ") + duration;
         if (t.repeat) {
             FormatDurationWords(t.period, period);
-            line += L", период " + period;
+            line += Tr(L", период ") + period;
         }
         if (t.priority)
-            line += L", приоритет";
+            line += Tr(L", приоритет");
         if (const auto when = NextSwitchOn(t, now)) {
             FormatRecorderDateTime(*when, next);
-            line += L", очередное включение " + next;
+            line += Tr(L", очередное включение ") + next;
         } else {
-            line += L", очередного включения нет";
+            line += Tr(L", очередного включения нет");
         }
         PrintLine(line);
     }

@@ -2,6 +2,7 @@
 
 #include "Cli.h"
 #include "Json.h"
+#include "Language.h"
 #include "RecordingFiles.h"
 
 #include "base/TextFormat.h"
@@ -33,9 +34,9 @@ constexpr FlagName FlagNames[] = {
 // What is wrong with a recording whose header promises more than the file holds.
 std::wstring ConditionText(const FileEntry& entry) {
     if (entry.Has(FileEntry::Unfinished))
-        return L"запись не завершена (rovik repair завершает её)";
+        return Tr(L"запись не завершена (rovik repair завершает её)");
     if (entry.Has(FileEntry::Truncated))
-        return L"файл обрезан: в нём меньше звука, чем указано в заголовке";
+        return Tr(L"файл обрезан: в нём меньше звука, чем указано в заголовке");
     return {};
 }
 
@@ -66,7 +67,7 @@ JsonValue FormatJson(const FileEntry& entry) {
     const wchar_t* encoding = EncodingName(f.formatTag);
     return JsonObject()
         .Add("tag", f.formatTag)
-        .Add("encoding", encoding ? JsonValue(encoding) : JsonValue(nullptr))
+        .Add("encoding", encoding ? JsonValue(Tr(encoding)) : JsonValue(nullptr))
         .Add("channels", f.channels)
         .Add("rate", f.samplesPerSec)
         .Add("bits", f.bitsPerSample)
@@ -133,11 +134,11 @@ int RunInfo() {
         for (int column = 0; column < EntryColumnCount; ++column) {
             const std::wstring text = DescribeEntry(listed.entry, column);
             if (!text.empty())
-                PrintLine(std::wstring(EntryColumnHeading(column)) + L": " + text);
+                PrintLine(Tr(EntryColumnHeading(column)) + L": " + text);
         }
         const std::wstring condition = ConditionText(listed.entry);
         if (!condition.empty())
-            PrintLine(L"Состояние: " + condition);
+            PrintLine(Tr(L"Состояние: ") + condition);
     }
     return status;
 }

@@ -5,6 +5,7 @@
 
 #include "Cli.h"
 #include "KeyFiles.h"
+#include "Language.h"
 
 #include "base/BinaryFile.h"
 #include "base/Errors.h"
@@ -153,15 +154,15 @@ bool ObtainPassword(const std::optional<std::string>& passwordFile,
     InstallInterruptHandler();
     SilentTerminal terminal;
     for (const wchar_t* notice : notices)
-        PrintError(notice);
-    terminal.Ask(PasswordPrompt, password);
+        PrintError(Tr(notice));
+    terminal.Ask(Tr(PasswordPrompt).c_str(), password);
     if (!confirm)
         return true;
     Password confirmation;
-    terminal.Ask(ConfirmPrompt, confirmation);
+    terminal.Ask(Tr(ConfirmPrompt).c_str(), confirmation);
     if (password == confirmation)
         return true;
-    PrintError(MismatchText);
+    PrintError(Tr(MismatchText));
     return false;
 }
 
@@ -173,8 +174,9 @@ bool ConfirmReplacingKeys(bool force) {
     InstallInterruptHandler();
     SilentTerminal terminal(ReplaceKeyNoTerminalText, true);
     Password answer;
-    terminal.Ask(ReplaceKeyPrompt, answer);
+    terminal.Ask(Tr(ReplaceKeyPrompt).c_str(), answer);
     const std::wstring& text = answer.Text();
+    // Either language's yes, whichever the run speaks.
     return text == L"да" || text == L"Да" || text == L"ДА" || text == L"д" || text == L"y" ||
            text == L"yes";
 }
@@ -198,7 +200,7 @@ int ExportPublicToStdout() {
         std::fflush(stdout) != 0)
         throw FileException(FileOperation::Write, L"-");
     if (CurrentVerbosity() != Verbosity::Quiet)
-        PrintError(L"Ключ записан в стандартный вывод");
+        PrintError(Tr(L"Ключ записан в стандартный вывод"));
     return ExitSuccess;
 }
 
@@ -209,7 +211,7 @@ int RunExportPublic() {
     CheckOutput(path, force);
     CryptProvider container = CryptProvider::OpenKeyContainer();
     WriteBlobFile(path, ExportPublicKey(container));
-    PrintNotice(L"Ключ записан в файл " + path);
+    PrintNotice(Tr(L"Ключ записан в файл ") + path);
     return ExitSuccess;
 }
 
@@ -223,14 +225,14 @@ int RunExportPrivate() {
             true, password))
         return ExitFailure;
     if (password.Text().empty()) {
-        PrintError(EmptyPasswordText);
+        PrintError(Tr(EmptyPasswordText));
         return ExitFailure;
     }
     CryptProvider container = CryptProvider::OpenKeyContainer();
     WriteBlobFile(path, ExportPrivateKey(container, password.CStr()), PrivateFileMode);
-    PrintNotice(L"Ключ записан в файл " + path);
+    PrintNotice(Tr(L"Ключ записан в файл ") + path);
     if (passwordFile)
-        PrintError(PasswordStrengthText);
+        PrintError(Tr(PasswordStrengthText));
     return ExitSuccess;
 }
 
@@ -238,7 +240,7 @@ int RunImportPrivate() {
     const std::wstring path = PathFromNative(keyFile);
     const ByteBuffer file = ReadBlobFile(path);
     if (!ConfirmReplacingKeys(force)) {
-        PrintError(L"Текущая пара ключей оставлена.");
+        PrintError(Tr(L"Текущая пара ключей оставлена."));
         return ExitFailure;
     }
     Password password;
@@ -257,9 +259,9 @@ int RunImportPrivate() {
             ::unlink(PathToNative(backup).c_str());
         throw;
     }
-    PrintNotice(L"Закрытый ключ импортирован");
+    PrintNotice(Tr(L"Закрытый ключ импортирован"));
     if (!backup.empty())
-        PrintNotice(L"Прежняя пара ключей сохранена в файле " + backup);
+        PrintNotice(Tr(L"Прежняя пара ключей сохранена в файле ") + backup);
     return ExitSuccess;
 }
 

@@ -2,6 +2,7 @@
 // constant-bit-rate MP3 with the conversion's own encoder settings.
 
 #include "Cli.h"
+#include "Language.h"
 
 #include "base/BinaryFile.h"
 #include "base/Errors.h"
@@ -170,22 +171,24 @@ int ConvertOne(const std::string& name, const std::optional<std::string>& out) {
                          "not in the extension of another format");
     }
     if (IsRingRecording(source)) {
-        PrintError(source.path + L"\nЭто кольцевая запись: её звук в файле не по порядку времени.");
-        PrintError(L"Сначала разверните её (rovik unroll КОЛЬЦО ВЫХОД.wav), затем перекодируйте.");
+        PrintError(source.path +
+                   Tr(L"\nЭто кольцевая запись: её звук в файле не по порядку времени."));
+        PrintError(
+            Tr(L"Сначала разверните её (rovik unroll КОЛЬЦО ВЫХОД.wav), затем перекодируйте."));
         return ExitFailure;
     }
     if (!force && !toStdout && Exists(outputPath)) {
-        PrintError(outputPath + L"\nФайл уже существует.");
-        PrintError(L"rovik mp3 --force перезаписывает его.");
+        PrintError(outputPath + Tr(L"\nФайл уже существует."));
+        PrintError(Tr(L"rovik mp3 --force перезаписывает его."));
         return ExitFailure;
     }
     const std::uint32_t written = EncodedBitrate(sampleRate, bitrate);
     if (written != bitrate) {
-        PrintError(FormatText(L"При %u Гц кодер пишет %u кбит/сек вместо %u.", sampleRate, written,
-                              bitrate));
+        PrintError(FormatText(Tr(L"При %u Гц кодер пишет %u кбит/сек вместо %u.").c_str(),
+                              sampleRate, written, bitrate));
     }
-    PrintDetail(FormatText(L"%ls: %u Гц, %u кбит/сек -> %ls", source.path.c_str(), sampleRate,
-                           written, toStdout ? L"-" : outputPath.c_str()));
+    PrintDetail(FormatText(Tr(L"%ls: %u Гц, %u кбит/сек -> %ls").c_str(), source.path.c_str(),
+                           sampleRate, written, toStdout ? L"-" : outputPath.c_str()));
 
     Mp3Conversion conversion(source, bitrate, outputPath);
     bool whole = false;
@@ -195,18 +198,19 @@ int ConvertOne(const std::string& name, const std::optional<std::string>& out) {
         RunWithProgress(progress, bar, [&] { whole = conversion.Run(progress); });
     } catch (const Exception& e) {
         PrintError(e.Message());
-        PrintError(L"Файл не записан: " + (toStdout ? std::wstring(L"-") : outputPath));
+        PrintError(Tr(L"Файл не записан: ") + (toStdout ? std::wstring(L"-") : outputPath));
         return ExitFailure;
     }
     if (!whole) {
-        PrintError(L"Прервано. Файл не записан: " + (toStdout ? std::wstring(L"-") : outputPath));
+        PrintError(Tr(L"Прервано. Файл не записан: ") +
+                   (toStdout ? std::wstring(L"-") : outputPath));
         return ExitInterrupted;
     }
     if (toStdout) {
         CopyToStdout(outputPath);
         return ExitSuccess;
     }
-    PrintNotice(L"Файл " + source.path + L"\nперекодирован в " + outputPath);
+    PrintNotice(Tr(L"Файл ") + source.path + Tr(L"\nперекодирован в ") + outputPath);
     return ExitSuccess;
 }
 

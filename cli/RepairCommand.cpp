@@ -1,6 +1,7 @@
 // rovik repair FILE...: completes recordings that were never closed, in place.
 
 #include "Cli.h"
+#include "Language.h"
 #include "RecordingFiles.h"
 
 #include "recordings/Repair.h"
@@ -24,15 +25,15 @@ int RunRepair() {
             // length it could read.
             if (!entry.Has(FileEntry::FormatValid | FileEntry::DurationKnown |
                            FileEntry::Unfinished)) {
-                PrintNotice(PathFromNative(name) + L": не требует исправления");
+                PrintNotice(PathFromNative(name) + Tr(L": не требует исправления"));
                 continue;
             }
             if (!RepairRecording(entry, listed.directory)) {
-                PrintError(PathFromNative(name) + L": не удалось исправить");
+                PrintError(PathFromNative(name) + Tr(L": не удалось исправить"));
                 status = ExitFailure;
                 continue;
             }
-            PrintNotice(PathFromNative(name) + L": исправлено, длительность " +
+            PrintNotice(PathFromNative(name) + Tr(L": исправлено, длительность ") +
                         DescribeEntry(entry, ColumnDuration));
         } catch (const Exception& e) {
             PrintError(e.Message());

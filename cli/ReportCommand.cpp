@@ -6,6 +6,7 @@
 
 #include "Cli.h"
 #include "KeyFiles.h"
+#include "Language.h"
 #include "RecordingFiles.h"
 
 #include "base/BinaryFile.h"
@@ -262,7 +263,7 @@ int RunReport() {
         bool whole = false;
         RunWithProgress(progress, bar, [&] { whole = DigestFile(file, progress, digests); });
         if (!whole) {
-            PrintError(L"Прервано.");
+            PrintError(Tr(L"Прервано."));
             return ExitInterrupted;
         }
     }
@@ -277,7 +278,7 @@ int RunReport() {
     page += SignatureSection(path, signaturePath, publicKey);
     page += WatermarkSection(path);
     if (Interrupted.load()) {
-        PrintError(L"Прервано.");
+        PrintError(Tr(L"Прервано."));
         return ExitInterrupted;
     }
     page += "<footer>" +

@@ -2,6 +2,7 @@
 // written next to each file as FILE.dsg.
 
 #include "Cli.h"
+#include "Language.h"
 
 #include "base/BinaryFile.h"
 #include "base/Errors.h"
@@ -53,16 +54,16 @@ int RunSign() {
     RefuseStdin(names);
     const Survey survey = SurveyFiles(names);
     if (survey.alreadySigned && !force) {
-        PrintError(L"Один или несколько файлов уже подписаны.");
-        PrintError(L"rovik sign --force подписывает их заново.");
+        PrintError(Tr(L"Один или несколько файлов уже подписаны."));
+        PrintError(Tr(L"rovik sign --force подписывает их заново."));
         return ExitFailure;
     }
     if (survey.emptyFile)
-        PrintError(L"Пустые файлы не могут быть подписаны.");
+        PrintError(Tr(L"Пустые файлы не могут быть подписаны."));
 
     InstallInterruptHandler();
     CryptProvider container = CryptProvider::OpenKeyContainer();
-    ProgressBar bar(L"Подпись");
+    ProgressBar bar(Tr(L"Подпись"));
     // One count over the whole batch.
     Progress progress;
     progress.SetTotal(survey.totalSize);
@@ -73,14 +74,14 @@ int RunSign() {
         RunWithProgress(progress, bar, [&] { whole = HashFileStably(hash, file, progress); });
         if (!whole) {
             bar.Finish();
-            PrintError(L"Прервано.");
+            PrintError(Tr(L"Прервано."));
             return ExitInterrupted;
         }
         const ByteBuffer signature = SignHash(container, hash);
         const std::wstring signaturePath = SignatureFilePath(path);
         WriteBlobFile(signaturePath, signature);
         bar.Finish();
-        PrintNotice(L"Цифровая подпись записана в файл " + signaturePath);
+        PrintNotice(Tr(L"Цифровая подпись записана в файл ") + signaturePath);
     }
     return survey.emptyFile ? ExitFailure : ExitSuccess;
 }

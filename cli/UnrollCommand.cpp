@@ -4,6 +4,7 @@
 // the run is complete.
 
 #include "Cli.h"
+#include "Language.h"
 #include "RecordingFiles.h"
 
 #include "recordings/PlatformFiles.h"
@@ -28,11 +29,12 @@ int UnrollOne(const std::string& name, const std::wstring& out) {
     // The file manager offers unrolling only for what its reader marks unrollable.
     const ListedFile ring = ListFile(name);
     if (!ring.entry.Has(FileEntry::Unrollable)) {
-        PrintError(FormatText(L"%ls\nФайл не является кольцевой записью.", ringPath.c_str()));
+        PrintError(
+            FormatText(Tr(L"%ls\nФайл не является кольцевой записью.").c_str(), ringPath.c_str()));
         return ExitFailure;
     }
     if (IsSameFile(ringPath, out)) {
-        PrintError(out + L"\nКольцо не может быть развёрнуто на место самого себя.");
+        PrintError(out + Tr(L"\nКольцо не может быть развёрнуто на место самого себя."));
         return ExitFailure;
     }
 
@@ -43,8 +45,8 @@ int UnrollOne(const std::string& name, const std::wstring& out) {
     if (!force) {
         for (const std::wstring& output : outputs) {
             if (PathExists(output)) {
-                PrintError(output + L"\nФайл уже существует.");
-                PrintError(L"rovik unroll --force заменяет его.");
+                PrintError(output + Tr(L"\nФайл уже существует."));
+                PrintError(Tr(L"rovik unroll --force заменяет его."));
                 return ExitFailure;
             }
         }
@@ -52,7 +54,7 @@ int UnrollOne(const std::string& name, const std::wstring& out) {
     PrintDetail(ringPath + L" -> " + job.DestinationPath());
 
     Progress progress;
-    ProgressBar bar(L"Разворачивание кольца");
+    ProgressBar bar(Tr(L"Разворачивание кольца"));
     // Ctrl+C is the window's Cancel: the worker stops after its block and
     // leaves the old files as they were.
     RunWithProgress(progress, bar, [&] { job.Work(progress); });
@@ -60,12 +62,12 @@ int UnrollOne(const std::string& name, const std::wstring& out) {
 
     switch (job.Result()) {
     case RingUnrollJob::Outcome::Succeeded:
-        PrintNotice(L"Кольцо развёрнуто в файл " + job.DestinationPath());
+        PrintNotice(Tr(L"Кольцо развёрнуто в файл ") + job.DestinationPath());
         if (sign)
-            PrintNotice(L"Цифровая подпись записана в файл " + job.SignaturePath());
+            PrintNotice(Tr(L"Цифровая подпись записана в файл ") + job.SignaturePath());
         return ExitSuccess;
     case RingUnrollJob::Outcome::Cancelled:
-        PrintError(L"Прервано.");
+        PrintError(Tr(L"Прервано."));
         return ExitInterrupted;
     default:
         PrintError(progress.ErrorText());
@@ -84,7 +86,7 @@ int UnrollIntoFolder() {
             CombinePath(target, NameWithoutExtension(FileNamePart(PathFromNative(name))) + L".wav");
         int result = ExitFailure;
         if (!written.insert(out).second) {
-            PrintError(out + L"\nВ этот файл уже развёрнуто другое кольцо.");
+            PrintError(out + Tr(L"\nВ этот файл уже развёрнуто другое кольцо."));
         } else {
             try {
                 result = UnrollOne(name, out);

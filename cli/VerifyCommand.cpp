@@ -3,6 +3,7 @@
 
 #include "Cli.h"
 #include "Json.h"
+#include "Language.h"
 
 #include "base/BinaryFile.h"
 #include "base/Errors.h"
@@ -61,7 +62,7 @@ Outcome CheckFile(const std::string& name, const std::string& signatureName,
     {
         Progress progress;
         progress.SetTotal(static_cast<std::uint64_t>(size));
-        ProgressBar bar(L"Вычисление хеш-функции");
+        ProgressBar bar(Tr(L"Вычисление хеш-функции"));
         RunWithProgress(progress, bar, [&] { whole = HashFile(hash, file, progress); });
     }
     if (!whole)
@@ -89,13 +90,13 @@ const char* VerdictWord(Verdict verdict) {
 std::wstring VerdictText(const Outcome& outcome) {
     switch (outcome.verdict) {
     case Verdict::Authentic:
-        return AuthenticText;
+        return Tr(AuthenticText);
     case Verdict::Changed:
-        return ChangedText;
+        return Tr(ChangedText);
     case Verdict::Unsigned:
-        return L"Нет файла подписи.";
+        return Tr(L"Нет файла подписи.");
     default:
-        return L"Файл не удалось прочитать.";
+        return Tr(L"Файл не удалось прочитать.");
     }
 }
 
@@ -115,13 +116,13 @@ int VerifyOne(const std::string& name, const std::optional<std::string>& sig,
     const Outcome outcome = CheckFile(name, sig ? *sig : name + ".dsg", publicKey);
     switch (outcome.verdict) {
     case Verdict::Authentic:
-        PrintNotice(AuthenticText);
+        PrintNotice(Tr(AuthenticText));
         return ExitSuccess;
     case Verdict::Changed:
-        PrintNotice(ChangedText);
+        PrintNotice(Tr(ChangedText));
         return ExitNegative;
     case Verdict::Interrupted:
-        PrintError(L"Прервано.");
+        PrintError(Tr(L"Прервано."));
         return ExitInterrupted;
     default:
         PrintError(outcome.reason);
@@ -141,7 +142,7 @@ int VerifyMany(const std::vector<std::string>& names, const ByteBuffer& publicKe
             outcome.reason = e.Message();
         }
         if (outcome.verdict == Verdict::Interrupted) {
-            PrintError(L"Прервано.");
+            PrintError(Tr(L"Прервано."));
             return ExitInterrupted;
         }
         changed = changed || outcome.verdict == Verdict::Changed;

@@ -11,3 +11,10 @@ if(NOT WIN32)
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/batch_test.sh $<TARGET_FILE:rovik>
                      $<TARGET_FILE:rovik-recfixture> $<TARGET_FILE:rovik-wmembed>)
 endif()
+
+if(NOT WIN32)
+    add_test(NAME cli.language
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/language_test.sh $<TARGET_FILE:rovik>
+                     $<TARGET_FILE:rovik-recfixture> $<TARGET_FILE:rovik-wmembed>
+                     $<TARGET_FILE:rovik-recsim> ${CMAKE_BINARY_DIR}/locale)
+endif()

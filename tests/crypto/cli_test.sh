@@ -13,6 +13,18 @@ export XDG_DATA_HOME=$tmp/data
 cd "$tmp" || exit 1
 failures=0
 
+# has_line TEXT FILE...: a line that is TEXT, or an error line that ends in it
+# ("rovik: verify: a.wav.dsg: TEXT").
+has_line() {
+    local text=$1 line
+    shift
+    grep -qxF -- "$text" "$@" && return 0
+    while IFS= read -r line; do
+        [[ $line == "rovik: "*": $text" ]] && return 0
+    done < <(cat "$@")
+    return 1
+}
+
 # check WHAT WANTED-STATUS TEXT COMMAND...: status and one line of stdout or stderr.
 check() {
     local what=$1 wanted=$2 text=$3
@@ -22,7 +34,7 @@ check() {
     if [ "$status" -ne "$wanted" ]; then
         echo "FAIL: $what: status $status, wanted $wanted: $(cat out.txt err.txt)"
         failures=$((failures + 1))
-    elif [ -n "$text" ] && ! grep -qxF -- "$text" out.txt err.txt; then
+    elif [ -n "$text" ] && ! has_line "$text" out.txt err.txt; then
         echo "FAIL: $what: no line '$text' in: $(cat out.txt err.txt)"
         failures=$((failures + 1))
     else
@@ -86,7 +98,7 @@ interrupted() {
     kill -INT $pid
     wait $pid
     local status=$?
-    if [ "$status" -ne 130 ] || ! grep -qxF "Прервано." err.txt; then
+    if [ "$status" -ne 130 ] || ! has_line "Прервано." err.txt; then
         echo "FAIL: $what: status $status: $(cat out.txt err.txt)"
         failures=$((failures + 1))
     else

@@ -45,7 +45,7 @@ grep -qF "неправильный пароль" out.txt && ok "a wrong password
 head -c 300 /dev/urandom >noise.key
 fingerprint noise.key >out.txt
 same "no key at all: status 3" "$?" 3
-grep -qxF "Ошибка. Возможно, файл открытого ключа поврежден." out.txt && ok "no key: the key text" ||
+grep -qxF "rovik: key fingerprint: Ошибка. Возможно, файл открытого ключа поврежден." out.txt && ok "no key: the key text" ||
     fail "$(cat out.txt)"
 
 # --- Batch verification ---------------------------------------------------------
