@@ -3,13 +3,12 @@
 #include "Cli.h"
 #include "Language.h"
 
-#include <clocale>
 #include <csignal>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
-    SetUpLanguage();
+    rovik::cli::SetUpLanguage();
     // A write beyond the file-size limit fails like one on a full disk, so that
     // the command reports it and removes its temporary output, instead of the
     // process being killed half-way.

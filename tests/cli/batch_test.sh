@@ -6,6 +6,9 @@
 # nothing, and -q keeps only errors.
 #   cli_batch.sh ROVIK RECFIXTURE WMEMBED
 set -u
+# rovik's Russian texts, whatever the locale of the run (none need be installed).
+unset LC_ALL LC_MESSAGES LANGUAGE
+export LANG=ru_RU.UTF-8
 rovik=$(realpath "$1")
 fixture=$(realpath "$2")
 embed=$(realpath "$3")

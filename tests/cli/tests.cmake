@@ -18,3 +18,8 @@ if(NOT WIN32)
                      $<TARGET_FILE:rovik-recfixture> $<TARGET_FILE:rovik-wmembed>
                      $<TARGET_FILE:rovik-recsim> ${CMAKE_BINARY_DIR}/locale)
 endif()
+
+if(NOT WIN32)
+    add_test(NAME cli.catalog
+             COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/catalog_test.py ${CMAKE_SOURCE_DIR})
+endif()

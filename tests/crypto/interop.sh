@@ -31,16 +31,18 @@ pass() { echo "ok: $*"; }
 # The Windows side; its output goes to files, never through a pipe.
 win() { wine "$tool" "$container" "$@" >"$tmp/win.out" 2>"$tmp/win.err"; }
 wpath() { printf 'Z:%s' "${1//\//\\}"; }
-# rovik with its output in files.
-rv() { "$rovik" "$@" >"$tmp/rovik.out" 2>"$tmp/rovik.err"; }
+# rovik with its output in files, in Russian whatever the locale of the run.
+rv() { env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=ru_RU.UTF-8 "$rovik" "$@" >"$tmp/rovik.out" 2>"$tmp/rovik.err"; }
 
 # expect STATUS GOT FILE TEXT WHAT: the status of the last command, and a line of its
-# output in FILE (Windows ends lines with CR LF).
+# output in FILE (Windows ends lines with CR LF), or rovik's error line that ends in
+# it ("rovik: key import-private: TEXT").
 expect() {
     local status=$1 got=$2 file=$3 text=$4 what=$5
     if [ "$got" -ne "$status" ]; then
         fail "$what: status $got, wanted $status ($(cat "$tmp/win.err" "$tmp/rovik.err" 2>/dev/null | head -3))"
-    elif [ -n "$text" ] && ! tr -d '\r' <"$file" | grep -qxF -- "$text"; then
+    elif [ -n "$text" ] && ! tr -d '\r' <"$file" | grep -qxF -- "$text" &&
+        ! grep -qxF -- "$text" < <(sed -nE 's/^rovik: [a-z][a-z -]*: //p' "$file"); then
         fail "$what: no line '$text' in $(cat "$file")"
     else
         pass "$what"
