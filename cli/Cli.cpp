@@ -2,6 +2,7 @@
 
 #include "base/Unicode.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +22,12 @@ std::vector<Command>& Registry() {
 
 std::string commandName;
 
+void WriteLine(std::FILE* stream, const std::wstring& text) {
+    const std::string utf8 = ToUtf8(text);
+    std::fwrite(utf8.data(), 1, utf8.size(), stream);
+    std::fputc('\n', stream);
+}
+
 constexpr int ProgressBarWidth = 30;
 constexpr int Permille = 1000;
 constexpr auto ProgressPollInterval = std::chrono::milliseconds(100);
@@ -28,58 +35,32 @@ constexpr auto ProgressPollInterval = std::chrono::milliseconds(100);
 } // namespace
 
 RegisterCommand::RegisterCommand(Command command) {
-    Registry().push_back(std::move(command));
+    // In the overview by first word whatever the order of the files; a group's
+    // commands in the order of their definitions.
+    auto& commands = Registry();
+    const std::string first = command.name.substr(0, command.name.find(' '));
+    auto place = std::find_if(commands.begin(), commands.end(), [&](const Command& other) {
+        return other.name.substr(0, other.name.find(' ')) > first;
+    });
+    commands.insert(place, std::move(command));
 }
 
 const std::vector<Command>& Commands() {
     return Registry();
 }
 
-bool Arguments::TakeFlag(const std::string& name) {
-    for (auto it = words_.begin(); it != words_.end(); ++it) {
-        if (*it == "--")
-            break;
-        if (*it == name) {
-            words_.erase(it);
-            return true;
-        }
-    }
-    return false;
+int WorseStatus(int a, int b) {
+    for (const int status : {ExitInterrupted, ExitFailure, ExitUsage, ExitNegative})
+        if (a == status || b == status)
+            return status;
+    return ExitSuccess;
 }
 
-std::optional<std::string> Arguments::TakeOption(const std::string& name) {
-    for (auto it = words_.begin(); it != words_.end(); ++it) {
-        if (*it == "--")
-            break;
-        if (*it == name) {
-            if (std::next(it) == words_.end())
-                throw UsageError("option " + name + " needs a value");
-            std::string value = *std::next(it);
-            words_.erase(it, it + 2);
-            return value;
-        }
-        if (it->rfind(name + "=", 0) == 0) {
-            std::string value = it->substr(name.size() + 1);
-            words_.erase(it);
-            return value;
-        }
-    }
-    return std::nullopt;
-}
-
-std::vector<std::string> Arguments::Positionals() const {
-    std::vector<std::string> out;
-    bool literal = false;
-    for (const auto& word : words_) {
-        if (!literal && word == "--") {
-            literal = true;
-            continue;
-        }
-        if (!literal && word.size() > 1 && word[0] == '-')
-            throw UsageError("unknown option " + word);
-        out.push_back(word);
-    }
-    return out;
+void RefuseStdin(const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        if (name == "-")
+            throw UsageError("a recording cannot come from stdin (-): it is read out of order; "
+                             "save it to a file first (a file named - is ./-)");
 }
 
 bool PathExists(const std::wstring& path) {
@@ -88,9 +69,12 @@ bool PathExists(const std::wstring& path) {
 }
 
 void PrintLine(const std::wstring& text) {
-    const std::string utf8 = ToUtf8(text);
-    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-    std::fputc('\n', stdout);
+    WriteLine(stdout, text);
+}
+
+void PrintNotice(const std::wstring& text) {
+    if (CurrentVerbosity() != Verbosity::Quiet)
+        WriteLine(stdout, text);
 }
 
 void SetCommandName(const std::string& name) {
@@ -121,9 +105,14 @@ std::wstring OneLine(const std::wstring& text) {
 
 void PrintError(const std::wstring& text) {
     std::fflush(stdout);
-    const std::string utf8 = ToUtf8(ErrorLine(text));
-    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
-    std::fputc('\n', stderr);
+    WriteLine(stderr, ErrorLine(text));
+}
+
+void PrintDetail(const std::wstring& text) {
+    if (CurrentVerbosity() == Verbosity::Verbose) {
+        std::fflush(stdout);
+        WriteLine(stderr, text);
+    }
 }
 
 std::atomic<bool> Interrupted{false};
@@ -161,18 +150,19 @@ void RunWithProgress(Progress& progress, ProgressBar& bar, const std::function<v
 }
 
 ProgressBar::ProgressBar(std::wstring label)
-    : label_(std::move(label)), terminal_(::isatty(STDERR_FILENO) == 1) {}
+    : label_(std::move(label)),
+      terminal_(::isatty(STDERR_FILENO) == 1 && CurrentVerbosity() != Verbosity::Quiet) {}
 
 ProgressBar::~ProgressBar() {
     Finish();
 }
 
 void ProgressBar::Update(std::uint64_t done, std::uint64_t total) {
-    if (!terminal_)
+    // Until the job has counted its work there is nothing to show: a bar of
+    // an unknown total would flash 100% at the start.
+    if (!terminal_ || total == 0)
         return;
-    const int permille =
-        total == 0 ? Permille
-                   : static_cast<int>(std::min<std::uint64_t>(done, total) * Permille / total);
+    const int permille = static_cast<int>(std::min<std::uint64_t>(done, total) * Permille / total);
     if (permille == lastPermille_)
         return;
     lastPermille_ = permille;

@@ -1,9 +1,17 @@
 #pragma once
 
 // The rovik tool's command registry and the helpers its commands share.
-// Each command lives in its own file and registers itself with RegisterCommand:
+// Each command lives in its own file: its options (bound to that file's own
+// fields), its help, an example and its exit statuses, registered with
+// RegisterCommand:
 //
-//   namespace { const rovik::cli::RegisterCommand reg{{"info", "FILE...", "...", RunInfo}}; }
+//   namespace {
+//   std::vector<std::string> files;
+//   void Define(CLI::App& app) { app.add_option("FILE", files, "the recordings")->required(); }
+//   int Run() { ... }
+//   const RegisterCommand reg{{"info", "the file manager's columns", Define, Run,
+//                              "rovik info rec.wav"}};
+//   }
 //
 // A command returns its exit status; a rovik::Exception escaping it prints the
 // message and ends with ExitFailure, a UsageError with ExitUsage.
@@ -18,6 +26,10 @@
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 namespace rovik::cli {
 
 // The statuses every command keeps to, so that scripts can tell a verdict from
@@ -29,34 +41,29 @@ constexpr int ExitUsage = 2;         // a wrong command line
 constexpr int ExitFailure = 3;       // the job could not be done
 constexpr int ExitInterrupted = 130; // Ctrl+C, as a shell reports SIGINT
 
-// A wrong command line: the message is printed with the command's usage.
+// The worst of two statuses of one run over several files: an interruption,
+// then a failure, then a negative verdict.
+int WorseStatus(int a, int b);
+
+// A wrong command line that the option parser cannot see by itself (a PIN of
+// letters, two options that exclude each other): printed with the usage.
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// The command line after the command's name. Options are "--name" or "--name VALUE";
-// short options are written out by the commands that accept them.
-class Arguments {
-public:
-    Arguments(std::vector<std::string> words) : words_(std::move(words)) {}
-
-    // Removes and reports a flag without a value.
-    bool TakeFlag(const std::string& name);
-    // Removes and returns an option's value; UsageError when the value is missing.
-    std::optional<std::string> TakeOption(const std::string& name);
-    // What is left once the options are taken: UsageError on any leftover "--x".
-    std::vector<std::string> Positionals() const;
-
-private:
-    std::vector<std::string> words_;
-};
-
 struct Command {
     std::string name;    // "info", or "device info" for a sub-command
-    std::string usage;   // arguments after the name, "FILE... [--json]"
-    std::string summary; // one line for --help
-    int (*run)(Arguments& args);
+    std::string summary; // one line for the overview
+    // Adds the command's options and arguments, bound to its own fields.
+    void (*define)(CLI::App& app);
+    int (*run)();
+    std::string example; // one or more command lines, each on its own line
+    // The command's own exit statuses, lines "N  meaning"; empty: the common ones.
+    std::string statuses = {};
+    // The synopsis after the name, when the one made from the options would
+    // not tell how they go together ("RING OUT | RING... --to DIR").
+    std::string usage = {};
 };
 
 class RegisterCommand {
@@ -66,13 +73,32 @@ public:
 
 const std::vector<Command>& Commands();
 
+// Parses the command line (argv without the program's name) and runs the command.
+int RunCommandLine(const std::vector<std::string>& words);
+
+// An option with a value that may be left out, as std::optional.
+void AddValueOption(CLI::App& app, const std::string& names, std::optional<std::string>& target,
+                    const std::string& valueName, const std::string& help);
+
+// -q: only errors; -v: more detail. Chosen on the command line of every command.
+enum class Verbosity { Quiet, Normal, Verbose };
+Verbosity CurrentVerbosity();
+
+// "-" names stdin elsewhere; files read out of order (recordings, signed
+// files) cannot come from a pipe, so it is refused as a UsageError.
+void RefuseStdin(const std::vector<std::string>& names);
+
 // True when the path names anything, a dangling link too.
 bool PathExists(const std::wstring& path);
 
-// Output in UTF-8 whatever the locale. PrintError writes a failure or a warning
-// to stderr on one line that begins with "rovik: COMMAND: ", the message's own
-// line breaks turned into ": ", so that it reads like any tool's and greps whole.
+// Output in UTF-8 whatever the locale. PrintLine is the data a command was
+// asked for (stdout); PrintNotice what it did (stdout, silent under -q);
+// PrintError a failure or a warning (stderr) on one line that begins with
+// "rovik: COMMAND: ", a message's own line breaks turned into ": ", so that
+// it reads like any tool's and greps whole; PrintDetail the extra detail of -v
+// (stderr).
 void PrintLine(const std::wstring& text);
+void PrintNotice(const std::wstring& text);
 void PrintError(const std::wstring& text);
 // The command that PrintError names ("device info"); the dispatcher sets it.
 void SetCommandName(const std::string& name);
@@ -80,6 +106,7 @@ void SetCommandName(const std::string& name);
 std::wstring ErrorLine(const std::wstring& text);
 // A message on one line: its line breaks turned into ": ".
 std::wstring OneLine(const std::wstring& text);
+void PrintDetail(const std::wstring& text);
 
 // Set by Ctrl+C (SIGINT) once InstallInterruptHandler has run.
 extern std::atomic<bool> Interrupted;
@@ -93,7 +120,8 @@ class ProgressBar;
 // rethrown here once the worker has ended.
 void RunWithProgress(Progress& progress, ProgressBar& bar, const std::function<void()>& work);
 
-// A one-line progress bar on stderr, drawn only when stderr is a terminal.
+// A one-line progress bar on stderr, drawn only when stderr is a terminal and
+// -q is not given, and only once the job knows its total.
 class ProgressBar {
 public:
     explicit ProgressBar(std::wstring label);

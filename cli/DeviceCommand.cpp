@@ -5,6 +5,7 @@
 #include "Json.h"
 #include "Language.h"
 
+#include "base/BinaryFile.h"
 #include "base/Errors.h"
 #include "base/TextFormat.h"
 #include "base/Unicode.h"
@@ -12,6 +13,8 @@
 #include "device/RecorderLink.h"
 #include "device/RecordingSettings.h"
 #include "device/TimerRecord.h"
+
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <string>
@@ -25,17 +28,40 @@ constexpr const wchar_t* NotFoundText = L"Диктофон не найден.";
 constexpr const wchar_t* NotFoundHint = L"Укажите его порт: --port PATH.";
 constexpr const wchar_t* UnsupportedText = L"не поддерживается";
 
-const std::string CommonUsage = "[--port PATH] [--pin PIN]";
+std::optional<std::string> portOption;
+std::optional<std::string> pinOption;
+std::optional<std::string> pinFile;
+bool json = false;
+std::optional<std::string> clockSetting;
+
+// The PIN of --pin, ROVIK_PIN or --pin-file: 1 to 8 digits.
+std::optional<std::string> ChosenPin() {
+    std::optional<std::string> pin = pinOption;
+    if (pinFile) {
+        if (pin)
+            throw UsageError("--pin-file and --pin (or ROVIK_PIN) exclude each other");
+        BinaryFile file(PathFromNative(*pinFile), FileAccess::ReadExisting);
+        char text[PinMaxLength + 3] = {};
+        const std::uint32_t count = file.Read(text, sizeof text);
+        pin = std::string(text, count);
+        while (!pin->empty() && (pin->back() == '\n' || pin->back() == '\r'))
+            pin->pop_back();
+        if (pin->empty() || pin->size() > PinMaxLength ||
+            pin->find_first_not_of("0123456789") != std::string::npos)
+            throw FormattedException(L"%ls\nВ файле нет PIN-кода: ожидается строка из 1–8 цифр.",
+                                     PathFromNative(*pinFile).c_str());
+        return pin;
+    }
+    if (pin && (pin->empty() || pin->size() > PinMaxLength ||
+                pin->find_first_not_of("0123456789") != std::string::npos))
+        throw UsageError("a PIN is 1 to 8 digits");
+    return pin;
+}
 
 // A recorder found (or named), opened and past its PIN gate.
 class Connection {
 public:
-    explicit Connection(Arguments& args)
-        : port_(args.TakeOption("--port")), pin_(args.TakeOption("--pin")) {
-        if (pin_ && (pin_->empty() || pin_->size() > PinMaxLength ||
-                     pin_->find_first_not_of("0123456789") != std::string::npos))
-            throw UsageError("a PIN is 1 to 8 digits");
-    }
+    Connection() : port_(portOption), pin_(ChosenPin()) {}
 
     RecorderLink& Open() {
         if (port_)
@@ -55,11 +81,6 @@ private:
     std::optional<std::string> pin_;
     RecorderLink link_{SystemTransport()};
 };
-
-void NoPositionals(Arguments& args) {
-    if (!args.Positionals().empty())
-        throw UsageError("unexpected argument " + args.Positionals().front());
-}
 
 // The recorder's clock as --set takes it: "2026-03-05 14:07:09".
 std::wstring ClockText(RecorderTime time) {
@@ -82,10 +103,8 @@ std::wstring BatteryText(const PowerState& power) {
                           : FormatText(L"%u%%", BatteryPercent(power.chargeLevel));
 }
 
-int RunInfo(Arguments& args) {
-    const bool json = args.TakeFlag("--json");
-    Connection connection(args);
-    NoPositionals(args);
+int RunInfo() {
+    Connection connection;
     RecorderLink& link = connection.Open();
     const PowerState power = link.ReadPowerState();
     const RecorderTime clock = link.ReadClock();
@@ -143,11 +162,9 @@ void PrintClock(RecorderTime clock, bool json) {
         PrintLine(ClockText(clock));
 }
 
-int RunClock(Arguments& args) {
-    const auto set = args.TakeOption("--set");
-    const bool json = args.TakeFlag("--json");
-    Connection connection(args);
-    NoPositionals(args);
+int RunClock() {
+    const std::optional<std::string>& set = clockSetting;
+    Connection connection;
     const std::optional<RecorderTime> wanted =
         set ? std::optional<RecorderTime>(ParseClock(*set)) : std::nullopt;
     RecorderLink& link = connection.Open();
@@ -176,10 +193,8 @@ std::wstring HoursMinutes(std::uint32_t seconds) {
                       minutes, CountedNoun(minutes, PluralUnit::Minute).c_str());
 }
 
-int RunSettings(Arguments& args) {
-    const bool json = args.TakeFlag("--json");
-    Connection connection(args);
-    NoPositionals(args);
+int RunSettings() {
+    Connection connection;
     RecorderLink& link = connection.Open();
     RecordingSettings s;
     s.gain = link.ReadGain();
@@ -252,10 +267,8 @@ int RunSettings(Arguments& args) {
     return ExitSuccess;
 }
 
-int RunTimers(Arguments& args) {
-    const bool json = args.TakeFlag("--json");
-    Connection connection(args);
-    NoPositionals(args);
+int RunTimers() {
+    Connection connection;
     RecorderLink& link = connection.Open();
     link.ReadClock();
     std::vector<TimerRecord> timers;
@@ -309,10 +322,8 @@ int RunTimers(Arguments& args) {
     return ExitSuccess;
 }
 
-int RunDebug(Arguments& args) {
-    const bool json = args.TakeFlag("--json");
-    Connection connection(args);
-    NoPositionals(args);
+int RunDebug() {
+    Connection connection;
     RecorderLink& link = connection.Open();
     std::wstring text = link.ReadDebugInfo();
     if (!text.empty() && text.back() == L'\n')
@@ -324,17 +335,49 @@ int RunDebug(Arguments& args) {
     return ExitSuccess;
 }
 
-const RegisterCommand info{{"device info", CommonUsage + " [--json]",
-                            "the recorder's serial number, firmware, battery and clock", RunInfo}};
-const RegisterCommand clock{{"device clock",
-                             CommonUsage + " [--set now|\"YYYY-MM-DD HH:MM:SS\"] [--json]",
-                             "show or set the recorder's clock", RunClock}};
-const RegisterCommand settings{
-    {"device settings", CommonUsage + " [--json]", "the recording settings", RunSettings}};
-const RegisterCommand timers{{"device timers", CommonUsage + " [--json]",
-                              "the five timers with their next switch-on", RunTimers}};
-const RegisterCommand debug{
-    {"device debug", CommonUsage + " [--json]", "the recorder's debug text", RunDebug}};
+void DefineConnection(CLI::App& app) {
+    AddValueOption(app, "--port", portOption, "PATH",
+                   "the recorder's serial port (default: $ROVIK_PORT, else found\n"
+                   "by itself)");
+    app.get_option("--port")->envname("ROVIK_PORT");
+    AddValueOption(app, "--pin", pinOption, "PIN",
+                   "the recorder's PIN, 1 to 8 digits (default: $ROVIK_PIN); on\n"
+                   "the command line it shows in ps: prefer --pin-file");
+    app.get_option("--pin")->envname("ROVIK_PIN");
+    AddValueOption(app, "--pin-file", pinFile, "F", "the PIN: the first line of F");
+}
+
+void DefineJson(CLI::App& app) {
+    DefineConnection(app);
+    app.add_flag("--json", json, "the same as JSON Lines");
+}
+
+void DefineClock(CLI::App& app) {
+    DefineConnection(app);
+    AddValueOption(app, "--set", clockSetting, "now|\"YYYY-MM-DD HH:MM:SS\"",
+                   "set the clock to the PC's time or the time given");
+    app.add_flag("--json", json, "the clock as a JSON Lines record");
+}
+
+constexpr const char* DeviceStatuses =
+    "0    done\n"
+    "2    a wrong command line\n"
+    "3    no recorder, or it failed: the message says why (busy port,\n"
+    "     permission denied, no answer, not a Ровик-15, wrong PIN, unplugged)";
+
+const RegisterCommand info{
+    {"device info", "the recorder's serial number, firmware, battery and clock", DefineJson,
+     RunInfo, "rovik device info\nROVIK_PORT=/dev/ttyACM0 rovik device info --json",
+     DeviceStatuses}};
+const RegisterCommand clock{{"device clock", "show or set the recorder's clock", DefineClock,
+                             RunClock, "rovik device clock --set now", DeviceStatuses}};
+const RegisterCommand settings{{"device settings", "the recording settings", DefineJson,
+                                RunSettings, "rovik device settings --pin-file ~/.rovik-pin",
+                                DeviceStatuses}};
+const RegisterCommand timers{{"device timers", "the five timers with their next switch-on",
+                              DefineJson, RunTimers, "rovik device timers", DeviceStatuses}};
+const RegisterCommand debug{{"device debug", "the recorder's debug text", DefineJson, RunDebug,
+                             "rovik device debug --port /dev/rovik-15", DeviceStatuses}};
 
 } // namespace
 

@@ -7,24 +7,32 @@
 #include "base/Unicode.h"
 #include "crypto/KeyFingerprint.h"
 
+#include <CLI/CLI.hpp>
+
 namespace rovik::cli {
 
 namespace {
 
-int RunFingerprint(Arguments& args) {
-    const std::optional<std::string> passwordFile = args.TakeOption("--password-file");
-    const std::vector<std::string> names = args.Positionals();
-    if (names.size() != 1)
-        throw UsageError("exactly one key file");
-    const ByteBuffer publicKey = PublicKeyOfKeyFile(PathFromNative(names[0]), passwordFile);
+std::string keyFile;
+std::optional<std::string> passwordFile;
+
+int RunFingerprint() {
+    const ByteBuffer publicKey = PublicKeyOfKeyFile(PathFromNative(keyFile), passwordFile);
     PrintLine(KeyFingerprint(publicKey));
     return ExitSuccess;
 }
 
-const RegisterCommand reg{{"key fingerprint", "KEY.key [--password-file F]",
+void Define(CLI::App& app) {
+    app.add_option("KEY.key", keyFile, "a public or private key file")->required();
+    AddValueOption(app, "--password-file", passwordFile, "F",
+                   "a private key file's password: the first line of F\n"
+                   "(without it the password is asked on the terminal)");
+}
+
+const RegisterCommand reg{{"key fingerprint",
                            "the SHA-256 fingerprint of a key file's public key (of its public "
                            "half for a private key file, which asks for its password)",
-                           RunFingerprint}};
+                           Define, RunFingerprint, "rovik key fingerprint alice.key"}};
 
 } // namespace
 

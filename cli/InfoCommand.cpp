@@ -8,6 +8,8 @@
 #include "base/TextFormat.h"
 #include "recordings/FileEntry.h"
 
+#include <CLI/CLI.hpp>
+
 #include <string>
 #include <vector>
 
@@ -106,11 +108,11 @@ JsonObject EntryJson(const std::wstring& path, const FileEntry& entry) {
     return out.Add("columns", TextArray(columns));
 }
 
-int RunInfo(Arguments& args) {
-    const bool json = args.TakeFlag("--json");
-    const std::vector<std::string> names = args.Positionals();
-    if (names.empty())
-        throw UsageError("at least one FILE");
+std::vector<std::string> names;
+bool json = false;
+
+int RunInfo() {
+    RefuseStdin(names);
     int status = ExitSuccess;
     bool first = true;
     for (const auto& name : names) {
@@ -141,11 +143,21 @@ int RunInfo(Arguments& args) {
     return status;
 }
 
-const RegisterCommand reg{{"info", "FILE... [--json]",
+void Define(CLI::App& app) {
+    app.add_option("FILE", names, "the recordings")->required();
+    app.add_flag("--json", json,
+                 "JSON Lines: a recording record per file (file, size, created,\n"
+                 "format, duration, flags, start, serial, parameters, sources)");
+}
+
+const RegisterCommand reg{{"info",
                            "the file manager's columns for recordings (--json: one record per "
                            "file with file, size, created, format, duration, flags, start, "
                            "serial, parameters, sources)",
-                           RunInfo}};
+                           Define, RunInfo, "rovik info rec.wav ring.rng\nrovik info --json *.wav",
+                           "0    every file was read\n"
+                           "2    a wrong command line\n"
+                           "3    a file could not be read (the others are still shown)"}};
 
 } // namespace
 

@@ -13,6 +13,8 @@
 #include "crypto/CryptService.h"
 #include "crypto/KeyBlob.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -186,12 +188,9 @@ void CheckOutput(const std::wstring& path, bool force) {
         throw FormattedException(L"%ls\nФайл уже существует (--force заменяет его).", path.c_str());
 }
 
-std::wstring OnePath(Arguments& args) {
-    const std::vector<std::string> names = args.Positionals();
-    if (names.size() != 1)
-        throw UsageError("exactly one key file");
-    return PathFromNative(names[0]);
-}
+std::string keyFile;
+std::optional<std::string> passwordFile;
+bool force = false;
 
 // "-" as OUT: the key goes to stdout for a pipe, so the message goes to stderr.
 int ExportPublicToStdout() {
@@ -200,26 +199,24 @@ int ExportPublicToStdout() {
     if (std::fwrite(key.Data(), 1, key.Length(), stdout) != key.Length() ||
         std::fflush(stdout) != 0)
         throw FileException(FileOperation::Write, L"-");
-    PrintError(Tr(L"Ключ записан в стандартный вывод"));
+    if (CurrentVerbosity() != Verbosity::Quiet)
+        PrintError(Tr(L"Ключ записан в стандартный вывод"));
     return ExitSuccess;
 }
 
-int RunExportPublic(Arguments& args) {
-    const bool force = args.TakeFlag("--force");
-    const std::wstring path = OnePath(args);
+int RunExportPublic() {
+    const std::wstring path = PathFromNative(keyFile);
     if (path == L"-")
         return ExportPublicToStdout();
     CheckOutput(path, force);
     CryptProvider container = CryptProvider::OpenKeyContainer();
     WriteBlobFile(path, ExportPublicKey(container));
-    PrintLine(Tr(L"Ключ записан в файл ") + path);
+    PrintNotice(Tr(L"Ключ записан в файл ") + path);
     return ExitSuccess;
 }
 
-int RunExportPrivate(Arguments& args) {
-    const bool force = args.TakeFlag("--force");
-    const std::optional<std::string> passwordFile = args.TakeOption("--password-file");
-    const std::wstring path = OnePath(args);
+int RunExportPrivate() {
+    const std::wstring path = PathFromNative(keyFile);
     CheckOutput(path, force);
     Password password;
     if (!ObtainPassword(
@@ -233,16 +230,14 @@ int RunExportPrivate(Arguments& args) {
     }
     CryptProvider container = CryptProvider::OpenKeyContainer();
     WriteBlobFile(path, ExportPrivateKey(container, password.CStr()), PrivateFileMode);
-    PrintLine(Tr(L"Ключ записан в файл ") + path);
+    PrintNotice(Tr(L"Ключ записан в файл ") + path);
     if (passwordFile)
         PrintError(Tr(PasswordStrengthText));
     return ExitSuccess;
 }
 
-int RunImportPrivate(Arguments& args) {
-    const bool force = args.TakeFlag("--force");
-    const std::optional<std::string> passwordFile = args.TakeOption("--password-file");
-    const std::wstring path = OnePath(args);
+int RunImportPrivate() {
+    const std::wstring path = PathFromNative(keyFile);
     const ByteBuffer file = ReadBlobFile(path);
     if (!ConfirmReplacingKeys(force)) {
         PrintError(Tr(L"Текущая пара ключей оставлена."));
@@ -264,24 +259,69 @@ int RunImportPrivate(Arguments& args) {
             ::unlink(PathToNative(backup).c_str());
         throw;
     }
-    PrintLine(Tr(L"Закрытый ключ импортирован"));
+    PrintNotice(Tr(L"Закрытый ключ импортирован"));
     if (!backup.empty())
-        PrintLine(Tr(L"Прежняя пара ключей сохранена в файле ") + backup);
+        PrintNotice(Tr(L"Прежняя пара ключей сохранена в файле ") + backup);
     return ExitSuccess;
 }
 
-const RegisterCommand exportPublic{{"key export-public", "OUT.key [--force]",
+void DefineKeyFile(CLI::App& app, const char* name, const char* help) {
+    app.add_option(name, keyFile, help)->required();
+}
+
+void DefinePasswordFile(CLI::App& app) {
+    AddValueOption(app, "--password-file", passwordFile, "F",
+                   "the password: the first line of F (without it the password\n"
+                   "is asked on the terminal, without echo)");
+}
+
+void DefineExportPublic(CLI::App& app) {
+    DefineKeyFile(app, "OUT.key", "the public key file to write; - writes it to stdout");
+    app.add_flag("--force", force, "replace an existing OUT.key");
+}
+
+void DefineExportPrivate(CLI::App& app) {
+    DefineKeyFile(app, "OUT.key", "the private key file to write (mode 600)");
+    DefinePasswordFile(app);
+    app.add_flag("--force", force, "replace an existing OUT.key");
+}
+
+void DefineImportPrivate(CLI::App& app) {
+    DefineKeyFile(app, "IN.key",
+                  "a private key file written by export-private or the\n"
+                  "Windows program");
+    DefinePasswordFile(app);
+    app.add_flag("--force", force, "replace the key pair without asking");
+}
+
+const RegisterCommand exportPublic{{"key export-public",
                                     "write your public key file (others check your signatures "
                                     "with it; OUT.key \"-\" writes it to stdout)",
-                                    RunExportPublic}};
-const RegisterCommand exportPrivate{{"key export-private", "OUT.key [--password-file F] [--force]",
-                                     "write your key pair, protected by a password, to a file",
-                                     RunExportPrivate}};
-const RegisterCommand importPrivate{{"key import-private", "IN.key [--password-file F] [--force]",
+                                    DefineExportPublic, RunExportPublic,
+                                    "rovik key export-public me.key\n"
+                                    "rovik key export-public - | ssh host 'cat > alice.key'",
+                                    "0    the key file was written\n"
+                                    "2    a wrong command line\n"
+                                    "3    the key container or the file could not be used, or\n"
+                                    "     OUT.key exists already (without --force)"}};
+const RegisterCommand exportPrivate{
+    {"key export-private", "write your key pair, protected by a password, to a file",
+     DefineExportPrivate, RunExportPrivate, "rovik key export-private backup.key",
+     "0    the key file was written\n"
+     "2    a wrong command line, or no terminal to ask on\n"
+     "3    the passwords differ or are empty, the key container\n"
+     "     or the file could not be used, or OUT.key exists\n"
+     "     already (without --force)"}};
+const RegisterCommand importPrivate{{"key import-private",
                                      "replace your key pair with the one of a private key file "
                                      "(asks first unless --force; the old pair is kept in a dated "
                                      "backup file)",
-                                     RunImportPrivate}};
+                                     DefineImportPrivate, RunImportPrivate,
+                                     "rovik key import-private backup.key",
+                                     "0    the key pair was replaced (the old one is backed up)\n"
+                                     "2    a wrong command line, or no terminal to ask on\n"
+                                     "3    declined, a wrong password or an unusable key file\n"
+                                     "130  interrupted by Ctrl+C"}};
 
 } // namespace
 

@@ -1,4 +1,4 @@
-// rovik mp3 FILE [-o OUT] [--bitrate KBPS] [--force]: converts a recording to
+// rovik mp3 FILE... [-o OUT] [--bitrate KBPS] [--force]: converts recordings to
 // constant-bit-rate MP3 with the conversion's own encoder settings.
 
 #include "Cli.h"
@@ -15,8 +15,14 @@
 #include "recordings/PlatformFiles.h"
 #include "recordings/WaveFileInfo.h"
 
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <cstring>
 #include <cwctype>
+#include <dirent.h>
 #include <string>
+#include <unistd.h>
 
 namespace rovik::cli {
 
@@ -103,22 +109,62 @@ bool Exists(const std::wstring& path) {
     }
 }
 
-int RunMp3(Arguments& args) {
-    const bool force = args.TakeFlag("--force");
-    std::optional<std::string> output = args.TakeOption("-o");
-    if (!output) {
-        output = args.TakeOption("--output");
-    }
-    const std::optional<std::string> bitrateOption = args.TakeOption("--bitrate");
-    const std::vector<std::string> names = args.Positionals();
-    if (names.size() != 1) {
-        throw UsageError("one FILE");
-    }
+std::vector<std::string> names;
+std::optional<std::string> output;
+std::optional<std::string> bitrateOption;
+bool force = false;
 
-    const WaveFileInfo source = WaveFileInfo::Read(PathFromNative(names[0]));
+// A private folder for the MP3 of "-o -": the encoding run writes a whole file
+// (under a temporary name, put in place at the end), which is then copied to
+// stdout, so that a failed or interrupted run sends nothing down the pipe.
+class PrivateFolder {
+public:
+    PrivateFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/rovik-mp3.XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw FileException(FileOperation::Other, PathFromNative(pattern));
+        path_ = pattern;
+    }
+    ~PrivateFolder() {
+        if (DIR* dir = ::opendir(path_.c_str())) {
+            while (const dirent* entry = ::readdir(dir))
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    ::unlink((path_ + "/" + entry->d_name).c_str());
+            ::closedir(dir);
+        }
+        ::rmdir(path_.c_str());
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    std::wstring File(const wchar_t* name) const { return PathFromNative(path_) + L"/" + name; }
+
+private:
+    std::string path_;
+};
+
+void CopyToStdout(const std::wstring& path) {
+    BinaryFile file(path, FileAccess::ReadExisting);
+    std::vector<char> buffer(1 << 16);
+    for (std::uint32_t count;
+         (count = file.Read(buffer.data(), static_cast<std::uint32_t>(buffer.size()))) > 0;)
+        if (std::fwrite(buffer.data(), 1, count, stdout) != count)
+            throw FileException(FileOperation::Write, L"-");
+    if (std::fflush(stdout) != 0)
+        throw FileException(FileOperation::Write, L"-");
+}
+
+// One recording to MP3: the status of the contract.
+int ConvertOne(const std::string& name, const std::optional<std::string>& out) {
+    const WaveFileInfo source = WaveFileInfo::Read(PathFromNative(name));
     const std::uint32_t sampleRate = source.format.samplesPerSec;
     const std::uint32_t bitrate = ChosenBitrate(bitrateOption, sampleRate);
-    const std::wstring outputPath = ChooseOutput(output, source.path);
+    const bool toStdout = out && *out == "-";
+    std::optional<PrivateFolder> privateFolder;
+    if (toStdout)
+        privateFolder.emplace();
+    const std::wstring outputPath =
+        toStdout ? privateFolder->File(L"stdout.mp3") : ChooseOutput(out, source.path);
     // Over the source it is refused as such, whatever the name says.
     if (HasOtherFormatExtension(outputPath) && !IsSameFile(source.path, outputPath)) {
         throw UsageError("OUT is an MP3 file: its name ends in .mp3 (or has no extension), "
@@ -131,7 +177,7 @@ int RunMp3(Arguments& args) {
             Tr(L"Сначала разверните её (rovik unroll КОЛЬЦО ВЫХОД.wav), затем перекодируйте."));
         return ExitFailure;
     }
-    if (!force && Exists(outputPath)) {
+    if (!force && !toStdout && Exists(outputPath)) {
         PrintError(outputPath + Tr(L"\nФайл уже существует."));
         PrintError(Tr(L"rovik mp3 --force перезаписывает его."));
         return ExitFailure;
@@ -141,8 +187,9 @@ int RunMp3(Arguments& args) {
         PrintError(FormatText(Tr(L"При %u Гц кодер пишет %u кбит/сек вместо %u.").c_str(),
                               sampleRate, written, bitrate));
     }
+    PrintDetail(FormatText(Tr(L"%ls: %u Гц, %u кбит/сек -> %ls").c_str(), source.path.c_str(),
+                           sampleRate, written, toStdout ? L"-" : outputPath.c_str()));
 
-    InstallInterruptHandler();
     Mp3Conversion conversion(source, bitrate, outputPath);
     bool whole = false;
     try {
@@ -151,21 +198,71 @@ int RunMp3(Arguments& args) {
         RunWithProgress(progress, bar, [&] { whole = conversion.Run(progress); });
     } catch (const Exception& e) {
         PrintError(e.Message());
-        PrintError(Tr(L"Файл не записан: ") + outputPath);
+        PrintError(Tr(L"Файл не записан: ") + (toStdout ? std::wstring(L"-") : outputPath));
         return ExitFailure;
     }
     if (!whole) {
-        PrintError(Tr(L"Прервано. Файл не записан: ") + outputPath);
+        PrintError(Tr(L"Прервано. Файл не записан: ") +
+                   (toStdout ? std::wstring(L"-") : outputPath));
         return ExitInterrupted;
     }
-    PrintLine(Tr(L"Файл ") + source.path + Tr(L"\nперекодирован в ") + outputPath);
+    if (toStdout) {
+        CopyToStdout(outputPath);
+        return ExitSuccess;
+    }
+    PrintNotice(Tr(L"Файл ") + source.path + Tr(L"\nперекодирован в ") + outputPath);
     return ExitSuccess;
 }
 
-const RegisterCommand reg{{"mp3", "FILE [-o OUT] [--bitrate KBPS] [--force]",
-                           "convert a recording to MP3 (default: FILE's name with .mp3 next to "
-                           "it, 48 kbit/s; --force replaces an existing OUT)",
-                           RunMp3}};
+int RunMp3() {
+    RefuseStdin(names);
+    if (output && names.size() > 1)
+        throw UsageError("-o goes with exactly one FILE (each of several FILEs gets its own "
+                         "name with .mp3 next to it)");
+    InstallInterruptHandler();
+    if (names.size() == 1)
+        return ConvertOne(names[0], output);
+    int status = ExitSuccess;
+    for (const std::string& name : names) {
+        int result = ExitFailure;
+        try {
+            result = ConvertOne(name, std::nullopt);
+        } catch (const Exception& e) {
+            PrintError(e.Message());
+        }
+        status = WorseStatus(status, result);
+        if (status == ExitInterrupted)
+            break;
+    }
+    return status;
+}
+
+void Define(CLI::App& app) {
+    app.add_option("FILE", names, "the recordings to convert")->required();
+    AddValueOption(app, "-o,--output", output, "OUT",
+                   "the MP3 file of a single FILE; - writes it to stdout\n"
+                   "(default: FILE's name with .mp3 next to it)");
+    AddValueOption(app, "--bitrate", bitrateOption, "KBPS",
+                   "the bit rate in kbit/s (default 48; the choices depend on\n"
+                   "the sample rate)");
+    app.add_flag("--force", force, "replace an existing OUT");
+}
+
+const RegisterCommand reg{{"mp3",
+                           "convert recordings to MP3 (default: FILE's name with .mp3 next to "
+                           "it, 48 kbit/s; --force replaces an existing OUT; -o - writes to "
+                           "stdout)",
+                           Define, RunMp3,
+                           "rovik mp3 rec.wav -o talk.mp3 --bitrate 64\n"
+                           "rovik mp3 *.wav\n"
+                           "rovik mp3 rec.wav -o - | mpg123 -",
+                           "0    every recording was converted\n"
+                           "2    a wrong command line (an unknown bit rate, OUT named as\n"
+                           "     another format)\n"
+                           "3    a file could not be read or written, a ring recording, or\n"
+                           "     OUT exists already (without --force); the other files are\n"
+                           "     still converted\n"
+                           "130  interrupted by Ctrl+C (no output is left behind)"}};
 
 } // namespace
 

@@ -6,14 +6,16 @@
 
 #include "recordings/Repair.h"
 
+#include <CLI/CLI.hpp>
+
 namespace rovik::cli {
 
 namespace {
 
-int RunRepair(Arguments& args) {
-    const std::vector<std::string> names = args.Positionals();
-    if (names.empty())
-        throw UsageError("at least one FILE");
+std::vector<std::string> names;
+
+int RunRepair() {
+    RefuseStdin(names);
     int status = ExitSuccess;
     for (const auto& name : names) {
         try {
@@ -23,7 +25,7 @@ int RunRepair(Arguments& args) {
             // length it could read.
             if (!entry.Has(FileEntry::FormatValid | FileEntry::DurationKnown |
                            FileEntry::Unfinished)) {
-                PrintLine(PathFromNative(name) + Tr(L": не требует исправления"));
+                PrintNotice(PathFromNative(name) + Tr(L": не требует исправления"));
                 continue;
             }
             if (!RepairRecording(entry, listed.directory)) {
@@ -31,8 +33,8 @@ int RunRepair(Arguments& args) {
                 status = ExitFailure;
                 continue;
             }
-            PrintLine(PathFromNative(name) + Tr(L": исправлено, длительность ") +
-                      DescribeEntry(entry, ColumnDuration));
+            PrintNotice(PathFromNative(name) + Tr(L": исправлено, длительность ") +
+                        DescribeEntry(entry, ColumnDuration));
         } catch (const Exception& e) {
             PrintError(e.Message());
             status = ExitFailure;
@@ -41,10 +43,17 @@ int RunRepair(Arguments& args) {
     return status;
 }
 
-const RegisterCommand reg{{"repair", "FILE...",
+void Define(CLI::App& app) {
+    app.add_option("FILE", names, "the recordings to complete")->required();
+}
+
+const RegisterCommand reg{{"repair",
                            "complete unfinished recordings in place (RIFF and data sizes from "
                            "the file's length)",
-                           RunRepair}};
+                           Define, RunRepair, "rovik repair rec.wav",
+                           "0    every file is complete (repaired or needing no repair)\n"
+                           "2    a wrong command line\n"
+                           "3    a file could not be read or repaired (the others still are)"}};
 
 } // namespace
 

@@ -20,6 +20,8 @@
 #include "recordings/FileEntry.h"
 #include "watermark/WatermarkDetector.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -224,23 +226,23 @@ constexpr const char* Style =
     ".sw.seam{background:#2050c0;width:3px}"
     "footer{margin-top:8mm;font-size:9pt;color:#555;border-top:1px solid #888;padding-top:2mm}";
 
-int RunReport(Arguments& args) {
-    const std::optional<std::string> key = args.TakeOption("--key");
-    const std::optional<std::string> sig = args.TakeOption("--sig");
-    const std::optional<std::string> output = args.TakeOption("-o");
-    const std::optional<std::string> passwordFile = args.TakeOption("--password-file");
-    const bool force = args.TakeFlag("--force");
-    const std::vector<std::string> names = args.Positionals();
-    if (names.size() != 1)
-        throw UsageError("exactly one FILE");
-    const std::wstring path = PathFromNative(names[0]);
+std::string recording;
+std::optional<std::string> key;
+std::optional<std::string> sig;
+std::optional<std::string> output;
+std::optional<std::string> passwordFile;
+bool force = false;
+
+int RunReport() {
+    RefuseStdin({recording});
+    const std::wstring path = PathFromNative(recording);
     const std::wstring outPath = output ? PathFromNative(*output) : path + L".html";
     const std::wstring signaturePath = sig ? PathFromNative(*sig) : SignatureFilePath(path);
 
     struct stat in {
     }, out{};
     const bool exists = ::stat(PathToNative(outPath).c_str(), &out) == 0;
-    if (exists && ::stat(names[0].c_str(), &in) == 0 && in.st_dev == out.st_dev &&
+    if (exists && ::stat(recording.c_str(), &in) == 0 && in.st_dev == out.st_dev &&
         in.st_ino == out.st_ino)
         throw FormattedException(L"%ls\nОтчёт не может быть записан на место самой записи.",
                                  outPath.c_str());
@@ -272,7 +274,7 @@ int RunReport(Arguments& args) {
         "</style></head><body>\n<h1>" + Html(L"Отчёт о записи «" + FileNamePart(path) + L"»") +
         "</h1>\n";
     page += FileSection(path, digests);
-    page += RecordingSection(names[0]);
+    page += RecordingSection(recording);
     page += SignatureSection(path, signaturePath, publicKey);
     page += WatermarkSection(path);
     if (Interrupted.load()) {
@@ -287,16 +289,32 @@ int RunReport(Arguments& args) {
     ByteBuffer bytes(static_cast<std::uint32_t>(page.size()));
     std::memcpy(bytes.Data(), page.data(), page.size());
     WriteBlobFile(outPath, bytes);
-    PrintLine(L"Отчёт записан в файл " + outPath);
+    PrintNotice(L"Отчёт записан в файл " + outPath);
     return ExitSuccess;
 }
 
+void Define(CLI::App& app) {
+    app.add_option("FILE", recording, "the recording")->required();
+    AddValueOption(app, "--key", key, "KEY.key",
+                   "the signer's key file, to check the signature with");
+    AddValueOption(app, "--sig", sig, "FILE.dsg", "the signature file (default: FILE.dsg)");
+    AddValueOption(app, "-o", output, "OUT.html", "the page to write (default: FILE.html)");
+    AddValueOption(app, "--password-file", passwordFile, "F",
+                   "the password of a private key file given as --key");
+    app.add_flag("--force", force, "replace an existing OUT.html");
+}
+
 const RegisterCommand reg{
-    {"report", "FILE [--key KEY.key] [--sig FILE.dsg] [-o OUT.html] [--password-file F] [--force]",
+    {"report",
      "one self-contained HTML page to hand over: the file's SHA-1 and SHA-256, the recording's "
      "own facts, the signature's verdict with the key's fingerprint, the watermark timeline and "
      "fragments (default OUT: FILE.html)",
-     RunReport}};
+     Define, RunReport, "rovik report rec.wav --key alice.key -o rec-report.html",
+     "0    the page was written (whatever its verdicts)\n"
+     "2    a wrong command line\n"
+     "3    the recording or the key file could not be read, or OUT.html exists\n"
+     "     already (without --force)\n"
+     "130  interrupted by Ctrl+C"}};
 
 } // namespace
 

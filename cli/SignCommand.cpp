@@ -9,6 +9,8 @@
 #include "base/Unicode.h"
 #include "crypto/CryptService.h"
 
+#include <CLI/CLI.hpp>
+
 #include <string>
 #include <vector>
 
@@ -45,12 +47,11 @@ Survey SurveyFiles(const std::vector<std::string>& names) {
     return survey;
 }
 
-int RunSign(Arguments& args) {
-    const bool force = args.TakeFlag("--force");
-    const std::vector<std::string> names = args.Positionals();
-    if (names.empty())
-        throw UsageError("at least one FILE");
+std::vector<std::string> names;
+bool force = false;
 
+int RunSign() {
+    RefuseStdin(names);
     const Survey survey = SurveyFiles(names);
     if (survey.alreadySigned && !force) {
         PrintError(Tr(L"Один или несколько файлов уже подписаны."));
@@ -80,15 +81,25 @@ int RunSign(Arguments& args) {
         const std::wstring signaturePath = SignatureFilePath(path);
         WriteBlobFile(signaturePath, signature);
         bar.Finish();
-        PrintLine(Tr(L"Цифровая подпись записана в файл ") + signaturePath);
+        PrintNotice(Tr(L"Цифровая подпись записана в файл ") + signaturePath);
     }
     return survey.emptyFile ? ExitFailure : ExitSuccess;
 }
 
-const RegisterCommand reg{{"sign", "FILE... [--force]",
+void Define(CLI::App& app) {
+    app.add_option("FILE", names, "the files to sign")->required();
+    app.add_flag("--force", force, "replace existing signatures");
+}
+
+const RegisterCommand reg{{"sign",
                            "sign files with your key pair into FILE.dsg (--force replaces "
                            "existing signatures)",
-                           RunSign}};
+                           Define, RunSign, "rovik sign rec1.wav rec2.wav",
+                           "0    every file was signed\n"
+                           "2    a wrong command line\n"
+                           "3    a file could not be read or signed, an empty file, or a\n"
+                           "     signature exists already (without --force)\n"
+                           "130  interrupted by Ctrl+C"}};
 
 } // namespace
 

@@ -1,33 +1,44 @@
-// rovik unroll RING OUT [--sign] [--force]: a ring recording into an ordinary
-// WAVE file in time order, with a signature file OUT.dsg when asked. An existing
-// OUT or OUT.dsg is replaced only with --force, and only once the run is complete.
+// rovik unroll RING OUT [--sign] [--force], or RING... --to DIR: ring recordings
+// into ordinary WAVE files in time order, with a signature file OUT.dsg when
+// asked. An existing OUT or OUT.dsg is replaced only with --force, and only once
+// the run is complete.
 
 #include "Cli.h"
 #include "Language.h"
 #include "RecordingFiles.h"
 
+#include "recordings/PlatformFiles.h"
 #include "recordings/RingUnrollJob.h"
+
+#include <CLI/CLI.hpp>
+
+#include <set>
 
 namespace rovik::cli {
 
 namespace {
 
-int RunUnroll(Arguments& args) {
-    const bool sign = args.TakeFlag("--sign");
-    const bool force = args.TakeFlag("--force");
-    const std::vector<std::string> names = args.Positionals();
-    if (names.size() != 2)
-        throw UsageError("RING and OUT");
+std::vector<std::string> names;
+std::optional<std::string> folder;
+bool sign = false;
+bool force = false;
 
+// One ring into out: the status of the contract.
+int UnrollOne(const std::string& name, const std::wstring& out) {
+    const std::wstring ringPath = PathFromNative(name);
     // The file manager offers unrolling only for what its reader marks unrollable.
-    const ListedFile ring = ListFile(names[0]);
+    const ListedFile ring = ListFile(name);
     if (!ring.entry.Has(FileEntry::Unrollable)) {
-        PrintError(FormatText(Tr(L"%ls\nФайл не является кольцевой записью.").c_str(),
-                              PathFromNative(names[0]).c_str()));
+        PrintError(
+            FormatText(Tr(L"%ls\nФайл не является кольцевой записью.").c_str(), ringPath.c_str()));
+        return ExitFailure;
+    }
+    if (IsSameFile(ringPath, out)) {
+        PrintError(out + Tr(L"\nКольцо не может быть развёрнуто на место самого себя."));
         return ExitFailure;
     }
 
-    RingUnrollJob job(PathFromNative(names[0]), PathFromNative(names[1]), sign);
+    RingUnrollJob job(ringPath, out, sign);
     std::vector<std::wstring> outputs{job.DestinationPath()};
     if (sign)
         outputs.push_back(job.SignaturePath());
@@ -40,6 +51,7 @@ int RunUnroll(Arguments& args) {
             }
         }
     }
+    PrintDetail(ringPath + L" -> " + job.DestinationPath());
 
     Progress progress;
     ProgressBar bar(Tr(L"Разворачивание кольца"));
@@ -50,9 +62,9 @@ int RunUnroll(Arguments& args) {
 
     switch (job.Result()) {
     case RingUnrollJob::Outcome::Succeeded:
-        PrintLine(Tr(L"Кольцо развёрнуто в файл ") + job.DestinationPath());
+        PrintNotice(Tr(L"Кольцо развёрнуто в файл ") + job.DestinationPath());
         if (sign)
-            PrintLine(Tr(L"Цифровая подпись записана в файл ") + job.SignaturePath());
+            PrintNotice(Tr(L"Цифровая подпись записана в файл ") + job.SignaturePath());
         return ExitSuccess;
     case RingUnrollJob::Outcome::Cancelled:
         PrintError(Tr(L"Прервано."));
@@ -63,10 +75,61 @@ int RunUnroll(Arguments& args) {
     }
 }
 
-const RegisterCommand reg{{"unroll", "RING OUT [--sign] [--force]",
-                           "unroll a ring recording into OUT in time order (--sign: also sign "
-                           "it into OUT.dsg; --force replaces an existing OUT or OUT.dsg)",
-                           RunUnroll}};
+// --to DIR: each ring as DIR/NAME.wav. Two rings of one name would write one
+// file: the second is refused rather than replacing the first's result.
+int UnrollIntoFolder() {
+    const std::wstring target = PathFromNative(*folder);
+    int status = ExitSuccess;
+    std::set<std::wstring> written;
+    for (const std::string& name : names) {
+        const std::wstring out =
+            CombinePath(target, NameWithoutExtension(FileNamePart(PathFromNative(name))) + L".wav");
+        int result = ExitFailure;
+        if (!written.insert(out).second) {
+            PrintError(out + Tr(L"\nВ этот файл уже развёрнуто другое кольцо."));
+        } else {
+            try {
+                result = UnrollOne(name, out);
+            } catch (const Exception& e) {
+                PrintError(e.Message());
+            }
+        }
+        status = WorseStatus(status, result);
+        if (status == ExitInterrupted)
+            break;
+    }
+    return status;
+}
+
+int RunUnroll() {
+    RefuseStdin(names);
+    InstallInterruptHandler();
+    if (folder)
+        return UnrollIntoFolder();
+    if (names.size() != 2)
+        throw UsageError("RING and OUT, or RING... --to DIR");
+    return UnrollOne(names[0], PathFromNative(names[1]));
+}
+
+void Define(CLI::App& app) {
+    app.add_option("RING", names, "the ring recording(s), then OUT when --to is not given")
+        ->required();
+    AddValueOption(app, "--to", folder, "DIR", "unroll each RING into DIR as its name with .wav");
+    app.add_flag("--sign", sign, "also sign each result into OUT.dsg");
+    app.add_flag("--force", force, "replace an existing OUT or OUT.dsg");
+}
+
+const RegisterCommand reg{
+    {"unroll",
+     "unroll a ring recording into OUT in time order (--sign: also sign it into OUT.dsg; "
+     "--force replaces an existing OUT or OUT.dsg; --to DIR: several rings into DIR)",
+     Define, RunUnroll, "rovik unroll ring.rng rec.wav --sign\nrovik unroll *.rng --to unrolled/",
+     "0    every ring was unrolled\n"
+     "2    a wrong command line\n"
+     "3    a file is not a ring recording, could not be read or written, or\n"
+     "     OUT exists already (without --force); the other rings are still unrolled\n"
+     "130  interrupted by Ctrl+C (the old files stay as they were)",
+     "(RING OUT | RING... --to DIR) [--sign] [--force]"}};
 
 } // namespace
 

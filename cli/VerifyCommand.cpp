@@ -11,6 +11,8 @@
 #include "crypto/CryptService.h"
 #include "crypto/KeyBlob.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -114,10 +116,10 @@ int VerifyOne(const std::string& name, const std::optional<std::string>& sig,
     const Outcome outcome = CheckFile(name, sig ? *sig : name + ".dsg", publicKey);
     switch (outcome.verdict) {
     case Verdict::Authentic:
-        PrintLine(Tr(AuthenticText));
+        PrintNotice(Tr(AuthenticText));
         return ExitSuccess;
     case Verdict::Changed:
-        PrintLine(Tr(ChangedText));
+        PrintNotice(Tr(ChangedText));
         return ExitNegative;
     case Verdict::Interrupted:
         PrintError(Tr(L"Прервано."));
@@ -157,25 +159,29 @@ int VerifyMany(const std::vector<std::string>& names, const ByteBuffer& publicKe
             std::wstring line = path + L": " + VerdictText(outcome);
             if (!outcome.reason.empty() && outcome.verdict != Verdict::Unsigned)
                 line += L" " + Reason(outcome.reason, path);
-            PrintLine(line);
+            // Under -q the verdicts go unsaid, but a file that could not be checked does not.
+            const bool failure =
+                outcome.verdict == Verdict::Unsigned || outcome.verdict == Verdict::Unreadable;
+            if (failure && CurrentVerbosity() == Verbosity::Quiet)
+                PrintError(line);
+            else
+                PrintNotice(line);
         }
     }
     return failed ? ExitFailure : changed ? ExitNegative : ExitSuccess;
 }
 
-int RunVerify(Arguments& args) {
-    const std::optional<std::string> key = args.TakeOption("--key");
-    const std::optional<std::string> sig = args.TakeOption("--sig");
-    const bool json = args.TakeFlag("--json");
-    const std::vector<std::string> names = args.Positionals();
-    if (names.empty())
-        throw UsageError("at least one FILE");
-    if (!key)
-        throw UsageError("--key KEY.key is required");
+std::string key;
+std::optional<std::string> sig;
+std::vector<std::string> names;
+bool json = false;
+
+int RunVerify() {
+    RefuseStdin(names);
     if (sig && names.size() != 1)
         throw UsageError("--sig goes with exactly one FILE");
 
-    const ByteBuffer publicKey = ReadBlobFile(ExistingFile(*key));
+    const ByteBuffer publicKey = ReadBlobFile(ExistingFile(key));
     if (!keyblob::IsPublicKey(publicKey))
         throw TextException(keyblob::PublicKeyFileText);
     InstallInterruptHandler();
@@ -184,12 +190,25 @@ int RunVerify(Arguments& args) {
     return VerifyMany(names, publicKey, json);
 }
 
+void Define(CLI::App& app) {
+    app.add_option("--key", key, "the signer's public key file")->required()->type_name("KEY.key");
+    app.add_option("FILE", names, "the files to check, each against FILE.dsg")->required();
+    AddValueOption(app, "--sig", sig, "FILE.dsg", "the signature file of a single FILE");
+    app.add_flag("--json", json, "one JSON object per file: file, verdict and reason");
+}
+
 const RegisterCommand reg{
-    {"verify", "--key KEY.key FILE... [--sig FILE.dsg] [--json]",
+    {"verify",
      "check files against their signatures FILE.dsg; with several files (or --json) one line "
      "per file: authentic, changed, unsigned or unreadable (status 0: all authentic, 1: some "
      "changed, 3: a missing signature, an unreadable file or an unusable key file)",
-     RunVerify}};
+     Define, RunVerify,
+     "rovik verify --key alice.key rec.wav\nrovik verify --key alice.key *.wav --json",
+     "0    every file is authentic\n"
+     "1    a file was changed (or signed with another key)\n"
+     "2    a wrong command line\n"
+     "3    a missing signature, an unreadable file or an unusable key file\n"
+     "130  interrupted by Ctrl+C"}};
 
 } // namespace
 

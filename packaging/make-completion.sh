@@ -41,7 +41,7 @@ cat <<'BODY'
         [[ "$option" == *= && "$prev" == "${option%=}" ]] && return
     done
     if [[ "$cur" == -* ]]; then
-        local -a flags=(--help)
+        local -a flags=(--help --quiet --verbose)
         for option in ${options[$command]}; do flags+=("${option%=}"); done
         mapfile -t COMPREPLY < <(compgen -W "${flags[*]}" -- "$cur")
     fi

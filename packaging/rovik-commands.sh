@@ -15,7 +15,8 @@ names=$(sed -n 's/^  rovik \([a-z][a-z0-9-]*\( [a-z][a-z0-9-]*\)*\)\( .*\)\?$/\1
 [ -n "$names" ] || { echo "rovik-commands: no commands in '$rovik --help'" >&2; exit 1; }
 
 while IFS= read -r name; do
-    # The overview's line and the command's own help, whichever lists more.
+    # The overview's line and the command's own help, whichever lists more;
+    # the options every command has (-q, -v, -h) are described once, not per command.
     # shellcheck disable=SC2086
     text=$(grep -E "^  rovik $name( |\$)" <<<"$help"; "$rovik" $name --help || true)
     # An option is a token starting with - or -- after a space, bracket, bar or
@@ -25,5 +26,6 @@ while IFS= read -r name; do
         sed -E 's/^[][ |(]//; s/ ([A-Z]|[a-z]+\|).*$/=/' | awk '!seen[$0]++' |
         awk '{ base = $0; sub(/=$/, "", base); if (!(base in kind) || $0 ~ /=$/) kind[base] = $0; order[NR] = base }
              END { for (i = 1; i <= NR; i++) if (!(order[i] in done)) { done[order[i]]; printf "%s ", kind[order[i]] } }')
-    printf '%s\t%s\n' "$name" "${options% }"
+    options=$(tr ' ' '\n' <<<"$options" | grep -vxE -- '(-h|--help|-q|--quiet|-v|--verbose)?' | paste -sd ' ' || true)
+    printf '%s\t%s\n' "$name" "$options"
 done <<<"$names"

@@ -8,7 +8,7 @@ packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-x86-64-dev
     wine fonts-wine xvfb xauth imagemagick locales
-    libssl-dev openssl libmp3lame-dev lame sox mpg123
+    libssl-dev openssl libmp3lame-dev lame sox mpg123 libcli11-dev
     nsis lintian man-db bash-completion
     gettext libc-l10n
 )

@@ -4,6 +4,12 @@ if(NOT WIN32)
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/json_test.sh $<TARGET_FILE:rovik>
                      $<TARGET_FILE:rovik-recfixture> $<TARGET_FILE:rovik-wmembed>
                      $<TARGET_FILE:rovik-recsim>)
+    # Help and usage errors of every command, table-driven.
+    add_test(NAME cli.help_and_usage COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/help_test.sh $<TARGET_FILE:rovik>)
+    # Several files with a bad one among them, "-" streams, -q.
+    add_test(NAME cli.batch_and_streams
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/batch_test.sh $<TARGET_FILE:rovik>
+                     $<TARGET_FILE:rovik-recfixture> $<TARGET_FILE:rovik-wmembed>)
 endif()
 
 if(NOT WIN32)

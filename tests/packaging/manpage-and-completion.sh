@@ -36,7 +36,7 @@ done
 cat >"$work/newer-rovik" <<SCRIPT
 #!/bin/bash
 if [ "\$*" = "--help" ]; then
-    "$rovik" --help | sed 's/^  rovik check FILE \[--json\]/  rovik check FILE [--json] [--strict]/'
+    "$rovik" --help | sed 's/^  rovik check FILE\.\.\. \[--json\]/  rovik check FILE... [--json] [--strict]/'
     printf '  rovik export FILE\n      something new\n'
 else
     "$rovik" "\$@"
@@ -65,11 +65,11 @@ cases=(
     "rovik de=> device"
     "rovik device => clock debug info settings timers"
     "rovik key ex=> export-private export-public"
-    "rovik mp3 rec.wav --=> --bitrate --force --help"
-    "rovik device info --p=> --pin --port"
+    "rovik mp3 rec.wav --=> --bitrate --force --help --output --quiet --verbose"
+    "rovik device info --p=> --pin --pin-file --port"
     "rovik verify f.wav --key => "
-    "rovik unroll --=> --force --help --sign"
-    "rovik repair --=> --help"
+    "rovik unroll --=> --force --help --quiet --sign --to --verbose"
+    "rovik repair --=> --help --quiet --verbose"
 )
 for c in "${cases[@]}"; do
     line=${c%%=>*}

@@ -60,7 +60,8 @@ for f in text.wav short.wav; do
     status=0
     "$rovik" check "$work/$f" > /dev/null 2> "$work/err.txt" || status=$?
     [ $status -eq 3 ] || fail "$f: status $status"
-    grep -qxF 'rovik: check: Водяные знаки не найдены' "$work/err.txt" || fail "$f: $(cat "$work/err.txt")"
+    grep -qxF "rovik: check: $work/$f: Водяные знаки не найдены" "$work/err.txt" ||
+        fail "$f: $(cat "$work/err.txt")"
 done
 status=0
 "$rovik" check "$work/missing.wav" > /dev/null 2> "$work/err.txt" || status=$?
