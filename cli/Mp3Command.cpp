@@ -94,15 +94,6 @@ bool IsRingRecording(const WaveFileInfo& source) {
     return entry.Has(FileEntry::Unrollable);
 }
 
-bool Exists(const std::wstring& path) {
-    try {
-        BinaryFile file(path, FileAccess::ReadExisting);
-        return true;
-    } catch (const FileException&) {
-        return false;
-    }
-}
-
 int RunMp3(Arguments& args) {
     const bool force = args.TakeFlag("--force");
     std::optional<std::string> output = args.TakeOption("-o");
@@ -131,7 +122,7 @@ int RunMp3(Arguments& args) {
             Tr(L"Сначала разверните её (rovik unroll КОЛЬЦО ВЫХОД.wav), затем перекодируйте."));
         return ExitFailure;
     }
-    if (!force && Exists(outputPath)) {
+    if (!force && FileExists(outputPath)) {
         PrintError(outputPath + Tr(L"\nФайл уже существует."));
         PrintError(Tr(L"rovik mp3 --force перезаписывает его."));
         return ExitFailure;
