@@ -10,6 +10,7 @@
 #include "base/TextFormat.h"
 #include "base/Unicode.h"
 #include "device/Pin.h"
+#include "device/RecordSetup.h"
 #include "device/RecorderLink.h"
 #include "device/RecordingSettings.h"
 #include "device/TimerRecord.h"
@@ -196,15 +197,10 @@ std::wstring HoursMinutes(std::uint32_t seconds) {
 int RunSettings() {
     Connection connection;
     RecorderLink& link = connection.Open();
-    RecordingSettings s;
-    s.gain = link.ReadGain();
-    s.sources = link.ReadSources();
-    s.acousticStart = link.ReadAcousticStart();
-    s.ring = link.ReadRing();
-    s.sampleRate = link.ReadSampleRate();
-    s.encoding = link.ReadEncoding();
-    const std::optional<bool> autoDetect = link.ReadAutoDetect();
-    const std::optional<bool> watermarks = link.ReadWatermarks();
+    const SettingsReading reading = ReadRecordingSettings(link);
+    const RecordingSettings& s = reading.settings;
+    const std::optional<bool> autoDetect = reading.autoDetect;
+    const std::optional<bool> watermarks = reading.watermarks;
     const GainScale scale = GainScaleFor(link.HardwareVariant());
     const auto maxRing = MaxRingDuration(s.encoding, s.sampleRate, s.sources.mono);
     const bool knownRate = s.sampleRate < SampleRateTable.size();

@@ -100,15 +100,6 @@ bool IsRingRecording(const WaveFileInfo& source) {
     return entry.Has(FileEntry::Unrollable);
 }
 
-bool Exists(const std::wstring& path) {
-    try {
-        BinaryFile file(path, FileAccess::ReadExisting);
-        return true;
-    } catch (const FileException&) {
-        return false;
-    }
-}
-
 std::vector<std::string> names;
 std::optional<std::string> output;
 std::optional<std::string> bitrateOption;
@@ -177,7 +168,7 @@ int ConvertOne(const std::string& name, const std::optional<std::string>& out) {
             Tr(L"Сначала разверните её (rovik unroll КОЛЬЦО ВЫХОД.wav), затем перекодируйте."));
         return ExitFailure;
     }
-    if (!force && !toStdout && Exists(outputPath)) {
+    if (!force && !toStdout && FileExists(outputPath)) {
         PrintError(outputPath + Tr(L"\nФайл уже существует."));
         PrintError(Tr(L"rovik mp3 --force перезаписывает его."));
         return ExitFailure;

@@ -100,6 +100,10 @@ private:
     NativeFileHandle handle_ = InvalidFileHandle;
 };
 
+// True when path names a regular file that opens for reading: what a later
+// read would find, and what an output would replace.
+bool FileExists(const std::wstring& path);
+
 // Attribute bits of a found entry, as the platform numbers them.
 constexpr std::uint32_t FileAttributeReadOnly = 0x01;
 constexpr std::uint32_t FileAttributeHidden = 0x02;

@@ -1,12 +1,14 @@
 #pragma once
 
-// SHA-1 and SHA-256 in plain portable code, for the hashes a report prints next
-// to a recording and for key fingerprints: the same digits sha1sum, sha256sum and
-// openssl print, on every platform and without a provider handle.
+// SHA-1 and SHA-256 of the platform's cryptographic library (OpenSSL, or
+// CryptoAPI's AES provider on Windows), for the hashes a report prints next to
+// a recording and for key fingerprints: the same digits sha1sum, sha256sum and
+// openssl print, without a key container.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace rovik {
@@ -14,35 +16,41 @@ namespace rovik {
 class BinaryFile;
 class Progress;
 
-class Sha1 {
+enum class DigestAlgorithm { Sha1, Sha256 };
+
+// One running hash. A failure of the library throws CryptException.
+class MessageDigest {
 public:
-    static constexpr std::size_t DigestSize = 20;
-    Sha1();
+    explicit MessageDigest(DigestAlgorithm algorithm);
+    ~MessageDigest();
+    MessageDigest(const MessageDigest&) = delete;
+    MessageDigest& operator=(const MessageDigest&) = delete;
+
     void Update(const void* data, std::size_t size);
-    std::array<std::uint8_t, DigestSize> Finish();
+    // Writes the digest, size bytes (the algorithm's length); the hash ends here.
+    void Finish(std::uint8_t* digest, std::size_t size);
 
 private:
-    void Block(const std::uint8_t* p);
-    std::array<std::uint32_t, 5> state_;
-    std::array<std::uint8_t, 64> buffer_{};
-    std::size_t buffered_ = 0;
-    std::uint64_t length_ = 0;
+    struct Native;
+    std::unique_ptr<Native> native_;
 };
 
-class Sha256 {
+template <DigestAlgorithm Algorithm, std::size_t Size> class FixedDigest {
 public:
-    static constexpr std::size_t DigestSize = 32;
-    Sha256();
-    void Update(const void* data, std::size_t size);
-    std::array<std::uint8_t, DigestSize> Finish();
+    static constexpr std::size_t DigestSize = Size;
+    void Update(const void* data, std::size_t size) { digest_.Update(data, size); }
+    std::array<std::uint8_t, Size> Finish() {
+        std::array<std::uint8_t, Size> digest;
+        digest_.Finish(digest.data(), digest.size());
+        return digest;
+    }
 
 private:
-    void Block(const std::uint8_t* p);
-    std::array<std::uint32_t, 8> state_;
-    std::array<std::uint8_t, 64> buffer_{};
-    std::size_t buffered_ = 0;
-    std::uint64_t length_ = 0;
+    MessageDigest digest_{Algorithm};
 };
+
+using Sha1 = FixedDigest<DigestAlgorithm::Sha1, 20>;
+using Sha256 = FixedDigest<DigestAlgorithm::Sha256, 32>;
 
 struct FileDigests {
     std::array<std::uint8_t, Sha1::DigestSize> sha1{};

@@ -8,19 +8,6 @@
 
 namespace rovik {
 
-namespace {
-
-bool FileExists(const std::wstring& path) {
-    try {
-        BinaryFile file(path, FileAccess::ReadExisting);
-        return true;
-    } catch (const FileException&) {
-        return false;
-    }
-}
-
-} // namespace
-
 SigningSurvey SurveyFilesToSign(const std::vector<std::wstring>& paths) {
     SigningSurvey survey;
     for (const std::wstring& path : paths) {

@@ -19,15 +19,33 @@ SetupEnabling EnablingFor(const RecordingSettings& settings) {
             settings.ring.enabled};
 }
 
+SettingsReading ReadRecordingSettings(RecorderLink& link) {
+    SettingsReading read;
+    RecordingSettings& settings = read.settings;
+    settings.gain = link.ReadGain();
+    settings.sources = link.ReadSources();
+    settings.acousticStart = link.ReadAcousticStart();
+    settings.ring = link.ReadRing();
+    settings.sampleRate = link.ReadSampleRate();
+    settings.encoding = link.ReadEncoding();
+    read.autoDetect = link.ReadAutoDetect();
+    read.watermarks = link.ReadWatermarks();
+    settings.autoDetect = read.autoDetect.value_or(false);
+    settings.watermarks = read.watermarks.value_or(false);
+    return read;
+}
+
+std::wstring HoursMinutesText(std::uint32_t seconds) {
+    const std::uint32_t hours = seconds / SecondsPerHour;
+    const std::uint32_t minutes = (seconds % SecondsPerHour) / SecondsPerMinute;
+    return FormatText(L"%u %ls %u %ls", hours, PluralForm(hours, PluralUnit::Hour), minutes,
+                      PluralForm(minutes, PluralUnit::Minute));
+}
+
 std::wstring MaxRingText(const RecordingSettings& settings) {
     const auto maximum =
         MaxRingDuration(settings.encoding, settings.sampleRate, settings.sources.mono);
-    if (!maximum)
-        return NoMaximumText;
-    const std::uint32_t hours = *maximum / SecondsPerHour;
-    const std::uint32_t minutes = (*maximum % SecondsPerHour) / SecondsPerMinute;
-    return FormatText(L"%u %ls %u %ls", hours, PluralForm(hours, PluralUnit::Hour), minutes,
-                      PluralForm(minutes, PluralUnit::Minute));
+    return maximum ? HoursMinutesText(*maximum) : NoMaximumText;
 }
 
 unsigned SampleRateFromSelection(int selection) {
@@ -36,21 +54,11 @@ unsigned SampleRateFromSelection(int selection) {
 }
 
 void RecordSetupSession::Read() {
-    RecordingSettings read;
-    read.gain = link_.ReadGain();
-    read.sources = link_.ReadSources();
-    read.acousticStart = link_.ReadAcousticStart();
-    read.ring = link_.ReadRing();
-    read.sampleRate = link_.ReadSampleRate();
-    read.encoding = link_.ReadEncoding();
-    const std::optional<bool> autoDetect = link_.ReadAutoDetect();
-    const std::optional<bool> watermarks = link_.ReadWatermarks();
-    hasAutoDetect_ = autoDetect.has_value();
-    hasWatermarks_ = watermarks.has_value();
-    read.autoDetect = autoDetect.value_or(false);
-    read.watermarks = watermarks.value_or(false);
-    current_ = read;
-    opening_ = read;
+    const SettingsReading read = ReadRecordingSettings(link_);
+    hasAutoDetect_ = read.autoDetect.has_value();
+    hasWatermarks_ = read.watermarks.has_value();
+    current_ = read.settings;
+    opening_ = read.settings;
     pending_ = 0;
 }
 

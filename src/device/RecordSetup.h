@@ -33,8 +33,21 @@ struct SetupEnabling {
 };
 SetupEnabling EnablingFor(const RecordingSettings& settings);
 
-// The maximum ring duration as the window shows it: "74 часа 33 минуты", or "-"
-// when the sample rate is one the recorder should not report.
+// The settings as the recorder holds them, read in the window's order: gain,
+// sources, acoustic start, ring, sample rate, encoding, auto detect, watermarks.
+// A firmware without auto detect or watermarks gives no value for them (and
+// false in settings).
+struct SettingsReading {
+    RecordingSettings settings;
+    std::optional<bool> autoDetect;
+    std::optional<bool> watermarks;
+};
+SettingsReading ReadRecordingSettings(RecorderLink& link);
+
+// A ring duration in words: "74 часа 33 минуты".
+std::wstring HoursMinutesText(std::uint32_t seconds);
+// The maximum ring duration as the window shows it, or "-" when the sample rate
+// is one the recorder should not report.
 std::wstring MaxRingText(const RecordingSettings& settings);
 
 // The sample-rate list's selection as an index: none or beyond the table is the last rate.

@@ -3,6 +3,7 @@
 #include "base/ByteOrder.h"
 #include "base/Errors.h"
 
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -62,13 +63,12 @@ bool RecorderLink::Open() {
 // A failed or short transfer throws.
 bool RecorderLink::Identify() {
     SetTimeouts(IdentifyTimeout);
-    SendOpcode(RecorderCommand::Identify);
     std::uint8_t ids[4];
-    ReceiveBytes(ids, 2);
-    ReceiveBytes(ids + 2, 2);
+    std::uint8_t rest[8];
+    // The ids first: another device's answer ends before the rest.
+    Transfer(RecorderCommand::Identify, {}, {{ids, 2}, {ids + 2, 2}});
     if (LoadLe16(ids) != RecorderVendorId || LoadLe16(ids + 2) != RecorderProductId)
         return false;
-    std::uint8_t rest[8];
     ReceiveBytes(rest, 6);
     ReceiveBytes(rest + 6, 2);
     RecorderIdentity identity;
@@ -80,9 +80,10 @@ bool RecorderLink::Identify() {
 
     CapabilityBytes capabilities;
     if (identity.version[1] >= CapabilitiesFromMinor) {
-        SendOpcode(RecorderCommand::ReadCapabilities);
-        capabilities.hardwareVariant = ReceiveByte();
-        capabilities.second = ReceiveByte();
+        std::uint8_t reply[2];
+        Transfer(RecorderCommand::ReadCapabilities, {}, {{reply, 1}, {reply + 1, 1}});
+        capabilities.hardwareVariant = reply[0];
+        capabilities.second = reply[1];
     }
     identity_ = identity;
     capabilities_ = capabilities;
@@ -127,31 +128,38 @@ std::wstring RecorderLink::FirmwareVersionText() const {
                       unsigned{identity_.version[2]});
 }
 
-void RecorderLink::SendOpcode(RecorderCommand command) {
-    const auto byte = static_cast<std::uint8_t>(command);
-    SendBytes(&byte, 1);
+namespace {
+
+std::array<std::uint8_t, 1> ByteField(unsigned value) {
+    return {static_cast<std::uint8_t>(value)};
 }
 
-void RecorderLink::SendByte(std::uint8_t value) {
-    SendBytes(&value, 1);
+std::array<std::uint8_t, 2> Le16Field(std::uint16_t value) {
+    std::array<std::uint8_t, 2> bytes;
+    StoreLe16(bytes.data(), value);
+    return bytes;
 }
 
-void RecorderLink::SendU16(std::uint16_t value) {
-    std::uint8_t bytes[2];
-    StoreLe16(bytes, value);
-    SendBytes(bytes, sizeof bytes);
+std::array<std::uint8_t, 4> Le32Field(std::uint32_t value) {
+    std::array<std::uint8_t, 4> bytes;
+    StoreLe32(bytes.data(), value);
+    return bytes;
 }
 
-void RecorderLink::SendU32(std::uint32_t value) {
-    std::uint8_t bytes[4];
-    StoreLe32(bytes, value);
-    SendBytes(bytes, sizeof bytes);
+} // namespace
+
+void RecorderLink::Transfer(RecorderCommand command, RequestFields request, ReplyFields reply) {
+    const auto opcode = static_cast<std::uint8_t>(command);
+    SendBytes(&opcode, 1);
+    for (const auto field : request)
+        SendBytes(field.data(), field.size());
+    for (const auto field : reply)
+        ReceiveBytes(field.data(), field.size());
 }
 
-std::uint8_t RecorderLink::ReceiveByte() {
-    std::uint8_t byte = 0;
-    ReceiveBytes(&byte, 1);
-    return byte;
+void RecorderLink::Exchange(RecorderCommand command, RequestFields request, ReplyFields reply) {
+    std::lock_guard guard(lock_);
+    Transfer(command, request, reply);
 }
 
 bool RecorderLink::Ping() {
@@ -160,8 +168,8 @@ bool RecorderLink::Ping() {
         if (!IsOpen())
             return false;
         SetTimeouts(PingTimeout);
-        SendOpcode(RecorderCommand::Ping);
-        const std::uint8_t status = ReceiveByte();
+        std::uint8_t status = 0;
+        Transfer(RecorderCommand::Ping, {}, {{&status, 1}});
         SetTimeouts(CommandTimeout);
         return status == StatusAccepted;
     } catch (...) {
@@ -170,50 +178,35 @@ bool RecorderLink::Ping() {
 }
 
 bool RecorderLink::CheckPin(PinValue pin) {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::CheckPin);
-    SendU32(pin.wire);
-    return ReceiveByte() == StatusAccepted;
+    return ReplyByte(RecorderCommand::CheckPin, {Le32Field(pin.wire)}) == StatusAccepted;
 }
 
 void RecorderLink::CommitSettings() {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::CommitSettings);
+    Exchange(RecorderCommand::CommitSettings);
 }
 
 bool RecorderLink::ChangePin(PinValue current, PinValue next) {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::ChangePin);
-    SendU32(current.wire);
-    SendU32(next.wire);
-    return ReceiveByte() == StatusAccepted;
+    return ReplyByte(RecorderCommand::ChangePin, {Le32Field(current.wire), Le32Field(next.wire)}) ==
+           StatusAccepted;
 }
 
 PowerState RecorderLink::ReadPowerState() {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::ReadPowerState);
+    const auto reply = Reply<std::array<std::uint8_t, 2>>(RecorderCommand::ReadPowerState);
     PowerState state;
-    std::uint8_t reply[2];
-    ReceiveBytes(reply, sizeof reply);
     state.chargeLevel = reply[0];
     state.charging = reply[1] != 0;
     return state;
 }
 
 RecorderTime RecorderLink::ReadClock() {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::ReadClock);
-    std::uint8_t reply[4];
-    ReceiveBytes(reply, sizeof reply);
-    const RecorderTime time = LoadLe32(reply);
+    const RecorderTime time =
+        LoadLe32(Reply<std::array<std::uint8_t, 4>>(RecorderCommand::ReadClock).data());
     clockOffset_ = static_cast<RecorderTime>(CurrentRecorderTime() - time);
     return time;
 }
 
 void RecorderLink::WriteClock(RecorderTime time) {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::WriteClock);
-    SendU32(time);
+    Exchange(RecorderCommand::WriteClock, {Le32Field(time)});
     clockOffset_ = static_cast<RecorderTime>(CurrentRecorderTime() - time);
 }
 
@@ -222,199 +215,130 @@ RecorderTime RecorderLink::EstimatedRecorderTime() const {
 }
 
 GainSettings RecorderLink::ReadGain() {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::ReadGain);
-    GainPayload reply;
-    ReceiveBytes(reply.data(), reply.size());
-    return DecodeGain(reply);
+    return DecodeGain(Reply<GainPayload>(RecorderCommand::ReadGain));
 }
 
 void RecorderLink::WriteGain(const GainSettings& gain) {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::WriteGain);
-    const GainPayload payload = EncodeGain(gain);
-    SendBytes(payload.data(), payload.size());
+    Exchange(RecorderCommand::WriteGain, {EncodeGain(gain)});
 }
 
 InputLevels RecorderLink::ReadLevels() {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::ReadLevels);
-    LevelsPayload reply;
-    ReceiveBytes(reply.data(), reply.size());
-    return DecodeLevels(reply);
+    return DecodeLevels(Reply<LevelsPayload>(RecorderCommand::ReadLevels));
 }
 
 AcousticStart RecorderLink::ReadAcousticStart() {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::ReadAcousticStart);
-    AcousticStartPayload reply;
-    ReceiveBytes(reply.data(), reply.size());
-    return DecodeAcousticStart(reply);
+    return DecodeAcousticStart(Reply<AcousticStartPayload>(RecorderCommand::ReadAcousticStart));
 }
 
 void RecorderLink::WriteAcousticStart(const AcousticStart& start) {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::WriteAcousticStart);
-    const AcousticStartPayload payload = EncodeAcousticStart(start);
-    SendBytes(payload.data(), payload.size());
+    Exchange(RecorderCommand::WriteAcousticStart, {EncodeAcousticStart(start)});
 }
 
 std::uint16_t RecorderLink::ReadAcousticLevel() {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::ReadAcousticLevel);
-    AcousticLevelPayload reply;
-    ReceiveBytes(reply.data(), reply.size());
-    return DecodeAcousticLevel(reply);
+    return DecodeAcousticLevel(Reply<AcousticLevelPayload>(RecorderCommand::ReadAcousticLevel));
 }
 
 SourceSettings RecorderLink::ReadSources() {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::ReadSources);
-    SourcesPayload reply;
-    ReceiveBytes(reply.data(), reply.size());
-    return DecodeSources(reply);
+    return DecodeSources(Reply<SourcesPayload>(RecorderCommand::ReadSources));
 }
 
 void RecorderLink::WriteSources(const SourceSettings& sources) {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::WriteSources);
-    const SourcesPayload payload = EncodeSources(sources);
-    SendBytes(payload.data(), payload.size());
+    Exchange(RecorderCommand::WriteSources, {EncodeSources(sources)});
 }
 
 unsigned RecorderLink::ReadSampleRate() {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::ReadSampleRate);
-    return ReceiveByte();
+    return ReplyByte(RecorderCommand::ReadSampleRate);
 }
 
 void RecorderLink::WriteSampleRate(unsigned index) {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::WriteSampleRate);
-    SendByte(static_cast<std::uint8_t>(index));
+    Exchange(RecorderCommand::WriteSampleRate, {ByteField(index)});
 }
 
 unsigned RecorderLink::ReadEncoding() {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::ReadEncoding);
-    return ReceiveByte();
+    return ReplyByte(RecorderCommand::ReadEncoding);
 }
 
 void RecorderLink::WriteEncoding(unsigned index) {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::WriteEncoding);
-    SendByte(static_cast<std::uint8_t>(index));
+    Exchange(RecorderCommand::WriteEncoding, {ByteField(index)});
 }
 
 RingSettings RecorderLink::ReadRing() {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::ReadRing);
-    RingPayload reply;
-    ReceiveBytes(reply.data(), reply.size());
-    return DecodeRing(reply);
+    return DecodeRing(Reply<RingPayload>(RecorderCommand::ReadRing));
 }
 
 void RecorderLink::WriteRing(const RingSettings& ring) {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::WriteRing);
-    const RingPayload payload = EncodeRing(ring);
-    SendBytes(payload.data(), payload.size());
+    Exchange(RecorderCommand::WriteRing, {EncodeRing(ring)});
 }
 
 TimerRecord RecorderLink::ReadTimer(unsigned index) {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::ReadTimer);
-    SendByte(static_cast<std::uint8_t>(index));
-    TimerPayload reply;
-    ReceiveBytes(reply.data(), reply.size());
-    return DecodeTimer(reply);
+    return DecodeTimer(Reply<TimerPayload>(RecorderCommand::ReadTimer, {ByteField(index)}));
 }
 
 void RecorderLink::WriteTimer(unsigned index, const TimerRecord& timer) {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::WriteTimer);
-    SendByte(static_cast<std::uint8_t>(index));
-    const TimerPayload record = EncodeTimer(timer);
-    SendBytes(record.data(), record.size());
+    Exchange(RecorderCommand::WriteTimer, {ByteField(index), EncodeTimer(timer)});
 }
 
 void RecorderLink::WriteSerialNumber(std::uint16_t number) {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::WriteSerialNumber);
-    SendU16(number);
+    Exchange(RecorderCommand::WriteSerialNumber, {Le16Field(number)});
     identity_.serialNumber = number;
 }
 
 void RecorderLink::FormatNand() {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::FormatNand);
+    Exchange(RecorderCommand::FormatNand);
 }
 
 std::wstring RecorderLink::ReadDebugInfo() {
     std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::ReadDebugInfo);
+    Transfer(RecorderCommand::ReadDebugInfo);
+    // Pieces of text, each after its length byte, up to a length of 0.
     std::wstring text;
     for (;;) {
-        const std::uint8_t length = ReceiveByte();
+        std::uint8_t length = 0;
+        ReceiveBytes(&length, 1);
         if (length == 0)
             return text;
-        std::uint8_t chunk[UINT8_MAX];
-        ReceiveBytes(chunk, length);
+        std::uint8_t piece[UINT8_MAX];
+        ReceiveBytes(piece, length);
         for (std::size_t i = 0; i < length; ++i)
-            text += static_cast<wchar_t>(chunk[i]);
+            text += static_cast<wchar_t>(piece[i]);
     }
 }
 
 void RecorderLink::WriteFirmwareBlock(std::uint16_t block, const FirmwareBlock& data) {
+    // The pause holds the lock: the battery reads wait while the recorder writes its flash.
     std::lock_guard guard(lock_);
     if (sectorPause_)
         std::this_thread::sleep_for(std::chrono::milliseconds(SectorPauseTime));
     sectorPause_ = block % FirmwareBlocksPerPage == 0;
-    SendOpcode(RecorderCommand::WriteFirmwareBlock);
-    SendU16(block);
-    SendBytes(data.data(), data.size());
+    Transfer(RecorderCommand::WriteFirmwareBlock, {Le16Field(block), data});
 }
 
 std::uint16_t RecorderLink::ReadFirmwareBlock(std::uint16_t block, FirmwareBlock& buffer) {
-    std::lock_guard guard(lock_);
-    SendOpcode(RecorderCommand::ReadFirmwareBlock);
-    SendU16(block);
     std::uint8_t answered[2];
-    ReceiveBytes(answered, sizeof answered);
-    ReceiveBytes(buffer.data(), buffer.size());
+    Exchange(RecorderCommand::ReadFirmwareBlock, {Le16Field(block)}, {answered, buffer});
     return LoadLe16(answered);
 }
 
 std::optional<bool> RecorderLink::ReadAutoDetect() {
-    std::lock_guard guard(lock_);
     if (!SupportsAutoDetect())
         return std::nullopt;
-    SendOpcode(RecorderCommand::ReadAutoDetect);
-    return ReceiveByte() != 0;
+    return ReplyByte(RecorderCommand::ReadAutoDetect) != 0;
 }
 
 void RecorderLink::WriteAutoDetect(bool on) {
-    std::lock_guard guard(lock_);
-    if (!SupportsAutoDetect())
-        return;
-    SendOpcode(RecorderCommand::WriteAutoDetect);
-    SendByte(on ? 1 : 0);
+    if (SupportsAutoDetect())
+        Exchange(RecorderCommand::WriteAutoDetect, {ByteField(on ? 1 : 0)});
 }
 
 std::optional<bool> RecorderLink::ReadWatermarks() {
-    std::lock_guard guard(lock_);
     if (!SupportsWatermarks())
         return std::nullopt;
-    SendOpcode(RecorderCommand::ReadWatermarks);
-    return ReceiveByte() != 0;
+    return ReplyByte(RecorderCommand::ReadWatermarks) != 0;
 }
 
 void RecorderLink::WriteWatermarks(bool on) {
-    std::lock_guard guard(lock_);
-    if (!SupportsWatermarks())
-        return;
-    SendOpcode(RecorderCommand::WriteWatermarks);
-    SendByte(on ? 1 : 0);
+    if (SupportsWatermarks())
+        Exchange(RecorderCommand::WriteWatermarks, {ByteField(on ? 1 : 0)});
 }
 
 RecorderLink& TheLink() {

@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -150,21 +151,19 @@ public:
     // Commands. Each throws RovikException on a failed or short transfer unless
     // its comment says otherwise.
 
-    // 0x00: true when the recorder answers 0 within PingTimeout; never throws,
+    // True when the recorder answers 0 within PingTimeout; never throws,
     // false without traffic when the link is closed.
     bool Ping();
-    // 0x02: true when the recorder accepts the PIN (PinValue::None() for no PIN).
+    // True when the recorder accepts the PIN (PinValue::None() for no PIN).
     bool CheckPin(PinValue pin);
-    // 0x03: sent once after the recording settings were written.
+    // Sent once after the recording settings were written.
     void CommitSettings();
-    // 0x04: true when the recorder accepted the current PIN and took the new one.
+    // True when the recorder accepted the current PIN and took the new one.
     bool ChangePin(PinValue current, PinValue next);
-    // 0x05
     PowerState ReadPowerState();
-    // 0x06 and 0x07: both fix ClockOffset.
+    // Both fix ClockOffset.
     RecorderTime ReadClock();
     void WriteClock(RecorderTime time);
-    // 0x08 - 0x15
     GainSettings ReadGain();
     void WriteGain(const GainSettings& gain);
     InputLevels ReadLevels(); // in dB
@@ -179,21 +178,20 @@ public:
     void WriteEncoding(unsigned index);
     RingSettings ReadRing();
     void WriteRing(const RingSettings& ring);
-    // 0x16, 0x17: timer number 0..TimerCount-1.
+    // Timer number 0..TimerCount-1.
     TimerRecord ReadTimer(unsigned index);
     void WriteTimer(unsigned index, const TimerRecord& timer);
-    // 0x18: the link's serial number takes the new number.
+    // The link's serial number takes the new number.
     void WriteSerialNumber(std::uint16_t number);
-    // 0x1A
     void FormatNand();
-    // 0x1B: the recorder's debug text, its bytes taken as 8-bit characters.
+    // The recorder's debug text, its bytes taken as 8-bit characters.
     std::wstring ReadDebugInfo();
-    // 0x1F: waits SectorPauseTime first when the previous block started a page.
+    // Waits SectorPauseTime first when the previous block started a page.
     void WriteFirmwareBlock(std::uint16_t block, const FirmwareBlock& data);
-    // 0x20: the block number the recorder answered with; the data in buffer.
+    // The block number the recorder answered with; the data in buffer.
     std::uint16_t ReadFirmwareBlock(std::uint16_t block, FirmwareBlock& buffer);
-    // 0x23 - 0x26: nothing is sent to a recorder whose firmware lacks them; the
-    // reads then give no value.
+    // Auto detect and watermarks: nothing is sent to a recorder whose firmware
+    // lacks them; the reads then give no value.
     std::optional<bool> ReadAutoDetect();
     void WriteAutoDetect(bool on);
     std::optional<bool> ReadWatermarks();
@@ -206,11 +204,22 @@ public:
     RecorderTime ClockOffset() const { return clockOffset_.load(); }
 
 private:
-    void SendOpcode(RecorderCommand command);
-    void SendByte(std::uint8_t value);
-    void SendU16(std::uint16_t value);
-    void SendU32(std::uint32_t value);
-    std::uint8_t ReceiveByte();
+    using RequestFields = std::initializer_list<std::span<const std::uint8_t>>;
+    using ReplyFields = std::initializer_list<std::span<std::uint8_t>>;
+    // One command's traffic: the opcode and each request field in a write of
+    // its own, then each reply field read whole. Transfer leaves the lock to
+    // its caller; Exchange holds it for the whole command.
+    void Transfer(RecorderCommand command, RequestFields request = {}, ReplyFields reply = {});
+    void Exchange(RecorderCommand command, RequestFields request = {}, ReplyFields reply = {});
+    // A command whose reply is one field: a payload, or a single byte.
+    template <typename Payload> Payload Reply(RecorderCommand command, RequestFields request = {}) {
+        Payload reply{};
+        Exchange(command, request, {reply});
+        return reply;
+    }
+    std::uint8_t ReplyByte(RecorderCommand command, RequestFields request = {}) {
+        return Reply<std::array<std::uint8_t, 1>>(command, request)[0];
+    }
     bool Identify();
 
     std::unique_ptr<LinkTransport> transport_;

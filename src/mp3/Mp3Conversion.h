@@ -51,9 +51,6 @@ public:
     // Samples handed to the encoder; read it once the run has ended.
     std::uint64_t SamplesDone() const { return done_; }
 
-    const WaveFileInfo& Source() const { return source_; }
-    const std::wstring& OutputPath() const { return output_.TargetPath(); }
-
 private:
     WaveFileInfo source_;
     std::unique_ptr<SampleEncoder> encoder_;

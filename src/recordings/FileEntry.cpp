@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/Paths.h"
 #include "device/RecordingSettings.h"
+#include "recordings/RiffChunkReader.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -194,38 +195,25 @@ void ReadEntryInfo(FileEntry& entry, const std::wstring& directory) noexcept {
 }
 
 void ReadRecordingInfo(FileEntry& entry, RandomAccessFile& file) {
-    const std::int64_t fileSize = file.Size64();
-    // Every field is read with Read, which fails only when the system does: a
+    // Every body is read with Read, which fails only when the system does: a
     // short count is the end of the file, and what was found so far stands.
-    std::uint8_t bytes[WaveFormat::Size > RecordingMetadata::Size ? WaveFormat::Size
-                                                                  : RecordingMetadata::Size];
+    std::uint8_t bytes[std::max(WaveFormat::Size, RecordingMetadata::Size)];
     const auto read = [&file, &bytes](std::uint32_t count) {
         return file.Read(bytes, count) == count;
     };
-    const auto read32 = [&](std::uint32_t& value) {
-        if (!read(4))
-            return false;
-        value = LoadLe32(bytes);
-        return true;
-    };
-    std::uint32_t value = 0;
-    if (!read32(value) || value != RiffId || !read32(value))
-        return;
+    RiffChunkReader chunks(file);
+    const RiffChunkReader::Header header = chunks.ReadHeader();
     // Recorders write the RIFF size when they close a recording; before that
     // it is 0 (or all ones).
-    if (value == 0 || value == UnknownChunkSize)
+    if (const auto riffSize = chunks.RiffSize();
+        riffSize && (*riffSize == 0 || *riffSize == UnknownChunkSize))
         entry.flags |= FileEntry::Unfinished;
-    if (!read32(value) || value != WaveId)
+    if (header != RiffChunkReader::Header::Wave)
         return;
     constexpr std::uint8_t Complete =
         FileEntry::FormatValid | FileEntry::DurationKnown | FileEntry::MetadataPresent;
-    for (;;) {
-        std::uint32_t id = 0;
-        std::uint32_t size = 0;
-        if (!read32(id) || !read32(size))
-            return;
-        const std::int64_t body = file.Tell64();
-        if (id == FormatChunkId && size >= WaveFormat::Size) {
+    while (const std::optional<RiffChunk> chunk = chunks.Next()) {
+        if (chunk->id == FormatChunkId && chunk->size >= WaveFormat::Size) {
             if (!read(WaveFormat::Size))
                 return;
             const WaveFormat format = WaveFormat::Parse(bytes);
@@ -241,7 +229,7 @@ void ReadRecordingInfo(FileEntry& entry, RandomAccessFile& file) {
                 entry.flags |= FileEntry::FormatValid;
             else
                 entry.flags &= static_cast<std::uint8_t>(~FileEntry::FormatValid);
-        } else if (id == MetadataChunkId && size >= RecordingMetadata::Size) {
+        } else if (chunk->id == MetadataChunkId && chunk->size >= RecordingMetadata::Size) {
             if (read(RecordingMetadata::Size)) {
                 entry.metadata = RecordingMetadata::Parse(bytes);
                 const bool ring = (entry.metadata.parameters & ParameterRing) != 0 &&
@@ -252,22 +240,16 @@ void ReadRecordingInfo(FileEntry& entry, RandomAccessFile& file) {
                     entry.flags &= static_cast<std::uint8_t>(~FileEntry::Unrollable);
                 entry.flags |= FileEntry::MetadataPresent;
             }
-        } else if (id == DataChunkId && entry.Has(FileEntry::FormatValid)) {
+        } else if (chunk->id == DataChunkId && entry.Has(FileEntry::FormatValid)) {
             // A copy cut short or a recording never closed claims audio that is
             // not there: the duration is that of what the file holds.
-            const std::int64_t held = std::max<std::int64_t>(0, fileSize - body);
-            std::uint32_t audio = size;
-            if (size > held) {
-                audio = static_cast<std::uint32_t>(held);
-                if (!entry.Has(FileEntry::Unfinished))
-                    entry.flags |= FileEntry::Truncated;
-            }
-            entry.duration = audio / entry.format.blockAlign / entry.format.samplesPerSec;
+            if (chunk->Truncated() && !entry.Has(FileEntry::Unfinished))
+                entry.flags |= FileEntry::Truncated;
+            entry.duration = chunk->held / entry.format.blockAlign / entry.format.samplesPerSec;
             entry.flags |= FileEntry::DurationKnown;
         }
-        if (entry.Has(Complete) || size == 0 || body + size >= fileSize)
+        if (entry.Has(Complete) || chunk->size == 0)
             return;
-        file.Seek64(body + size, SeekMethod::Begin);
     }
 }
 

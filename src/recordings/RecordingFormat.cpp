@@ -1,14 +1,6 @@
 #include "recordings/RecordingFormat.h"
 
-#include "base/BinaryFile.h"
-
 namespace rovik {
-
-std::uint32_t ReadLe32(RandomAccessFile& file) {
-    std::uint8_t bytes[4];
-    file.ReadExact(bytes, sizeof bytes);
-    return LoadLe32(bytes);
-}
 
 WaveFormat WaveFormat::Parse(const std::uint8_t* bytes) {
     WaveFormat format;

@@ -12,8 +12,6 @@
 
 namespace rovik {
 
-class RandomAccessFile;
-
 // A chunk identifier: four ASCII bytes read as one little-endian 32-bit value.
 constexpr std::uint32_t ChunkId(const char (&text)[5]) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) |
@@ -36,10 +34,6 @@ constexpr std::uint32_t RiffHeaderSize = 12;
 constexpr std::uint32_t RiffSizeOffset = 4;
 // A size field not yet written: recorders and streaming writers put all ones.
 constexpr std::uint32_t UnknownChunkSize = 0xFFFFFFFF;
-
-// Reads the next little-endian 32-bit field of a recording (a chunk identifier
-// or size). Throws FileException when the file ends before it.
-std::uint32_t ReadLe32(RandomAccessFile& file);
 
 // Encodings (wFormatTag).
 constexpr std::uint16_t FormatTagPcm = 1;

@@ -2,8 +2,10 @@
 
 #include "base/BinaryFile.h"
 #include "base/Paths.h"
+#include "recordings/RiffChunkReader.h"
 
 #include <limits>
+#include <optional>
 
 namespace rovik {
 
@@ -29,19 +31,23 @@ bool RepairRecording(FileEntry& entry, RandomAccessFile& file) {
         return false;
     const auto size = static_cast<std::uint32_t>(size64);
 
-    if (ReadLe32(file) != RiffId)
+    RiffChunkReader chunks(file);
+    switch (chunks.ReadHeader()) {
+    case RiffChunkReader::Header::Wave:
+        break;
+    case RiffChunkReader::Header::NotWave:
         return false;
-    ReadLe32(file);
-    if (ReadLe32(file) != WaveId)
-        return false;
+    case RiffChunkReader::Header::CutShort:
+        chunks.ThrowFileEnds();
+    }
 
     for (;;) {
-        const std::uint32_t id = ReadLe32(file);
-        if (id == DataChunkId) {
-            // The size field must be there to be overwritten.
-            ReadLe32(file);
-            const std::int64_t sizeField = file.Tell64() - ChunkSizeFieldSize;
-            const auto dataSize = static_cast<std::uint32_t>(size - sizeField - ChunkSizeFieldSize);
+        const std::optional<RiffChunk> chunk = chunks.Next();
+        if (!chunk)
+            chunks.ThrowFileEnds();
+        if (chunk->id == DataChunkId) {
+            const std::int64_t sizeField = chunk->body - ChunkSizeFieldSize;
+            const auto dataSize = static_cast<std::uint32_t>(size - chunk->body);
             file.Seek64(sizeField, SeekMethod::Begin);
             WriteUint32(file, dataSize);
             file.Seek64(RiffSizeOffset, SeekMethod::Begin);
@@ -51,11 +57,8 @@ bool RepairRecording(FileEntry& entry, RandomAccessFile& file) {
             entry.flags &= static_cast<std::uint8_t>(~FileEntry::Unfinished);
             return true;
         }
-        const std::uint32_t chunkSize = ReadLe32(file);
-        if (chunkSize == 0)
+        if (chunk->size == 0)
             return false;
-        // No pad byte after odd-sized chunks.
-        file.Seek64(chunkSize, SeekMethod::Current);
     }
 }
 

@@ -2,10 +2,12 @@
 
 #include "base/BinaryFile.h"
 #include "base/Errors.h"
+#include "recordings/RiffChunkReader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace rovik {
 
@@ -56,43 +58,44 @@ WaveFileInfo WaveFileInfo::Read(RandomAccessFile& file) {
     info.fileSize = static_cast<std::uint32_t>(
         std::min<std::int64_t>(size64, std::numeric_limits<std::uint32_t>::max()));
 
-    if (ReadLe32(file) != RiffId)
+    RiffChunkReader chunks(file);
+    switch (chunks.ReadHeader()) {
+    case RiffChunkReader::Header::Wave:
+        break;
+    case RiffChunkReader::Header::NotWave:
         ThrowUnknownFormat(path);
-    ReadLe32(file); // the RIFF size says nothing reliable: 0 in unfinished recordings
-    if (ReadLe32(file) != WaveId)
-        ThrowUnknownFormat(path);
+    case RiffChunkReader::Header::CutShort:
+        chunks.ThrowFileEnds();
+    }
 
     // The format chunk comes first.
-    if (ReadLe32(file) != FormatChunkId)
+    const std::optional<RiffChunk> formatChunk = chunks.Next();
+    if (!formatChunk)
+        chunks.ThrowFileEnds();
+    if (formatChunk->id != FormatChunkId || formatChunk->size < WaveFormat::Size)
         ThrowUnknownFormat(path);
-    const std::uint32_t formatSize = ReadLe32(file);
-    if (formatSize < WaveFormat::Size)
-        ThrowUnknownFormat(path);
-    const std::int64_t formatBody = file.Tell64();
     std::uint8_t formatBytes[WaveFormat::Size];
     file.ReadExact(formatBytes, sizeof formatBytes);
     info.format = WaveFormat::Parse(formatBytes);
     if (!IsDecodableFormat(info.format))
         ThrowUnknownFormat(path);
-    file.Seek64(formatBody + formatSize, SeekMethod::Begin);
 
-    // Chunks up to "data"; no pad byte follows an odd-sized chunk in these files.
-    for (;;) {
-        const std::uint32_t id = ReadLe32(file);
-        const std::uint32_t size = ReadLe32(file);
-        if (size == 0)
+    std::optional<RiffChunk> data;
+    while (!data) {
+        const std::optional<RiffChunk> chunk = chunks.Next();
+        if (!chunk)
+            chunks.ThrowFileEnds();
+        if (chunk->size == 0)
             ThrowUnknownFormat(path);
-        if (id == DataChunkId) {
-            info.dataLength = size;
-            break;
-        }
-        file.Seek64(size, SeekMethod::Current);
+        if (chunk->id == DataChunkId)
+            data = chunk;
     }
 
-    const std::int64_t dataOffset = file.Tell64();
-    if (dataOffset > static_cast<std::int64_t>(info.fileSize))
+    // Past 4 GiB a file has no 32-bit data offset.
+    if (data->body > static_cast<std::int64_t>(info.fileSize))
         throw FormattedException(NoAudioText, path.c_str());
-    info.dataOffset = static_cast<std::uint32_t>(dataOffset);
+    info.dataOffset = static_cast<std::uint32_t>(data->body);
+    info.dataLength = data->held;
     if (static_cast<std::uint64_t>(info.dataOffset) + info.dataLength > info.fileSize)
         info.dataLength = info.fileSize - info.dataOffset;
 

@@ -10,6 +10,8 @@
 
 namespace rovik {
 
+class RandomAccessFile;
+
 struct WaveFileInfo {
     std::wstring path;
     std::uint32_t fileSize = 0;

@@ -229,4 +229,8 @@ LRESULT Dialog::SendItemMessage(int id, UINT message, WPARAM wParam, LPARAM lPar
     return SendDlgItemMessageW(window_, id, message, wParam, lParam);
 }
 
+void RepaintNow(HWND window) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
 } // namespace rovik

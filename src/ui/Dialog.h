@@ -80,4 +80,8 @@ private:
     HWND window_ = nullptr;
 };
 
+// Draws the window and its children at once, before a long job holds its
+// thread: what a closed dialog covered is not left unpainted meanwhile.
+void RepaintNow(HWND window);
+
 } // namespace rovik

@@ -30,7 +30,9 @@
 #include "ui/Dialog.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace rovik {
 
@@ -116,6 +118,23 @@ private:
     Progress progress_;
     std::int32_t shownPosition_ = -1;
     bool done_ = false;
+};
+
+// A progress window whose whole job is one function of the window's Progress,
+// for a window that shows nothing but the bar. What the job uses must outlive
+// the window.
+class JobProgressWindow final : public ProgressWindow {
+public:
+    using Job = std::function<bool(Progress&)>;
+    JobProgressWindow(int templateId, Variant variant, int barId, Job job)
+        : ProgressWindow(templateId, variant, barId), job_(std::move(job)) {}
+    ~JobProgressWindow() override { StopWorker(); }
+
+protected:
+    bool Work() override { return job_(JobProgress()); }
+
+private:
+    Job job_;
 };
 
 } // namespace rovik

@@ -4,6 +4,7 @@
 #include "base/Errors.h"
 #include "base/Progress.h"
 #include "recordings/RecordingFormat.h"
+#include "recordings/RiffChunkReader.h"
 
 #include <bit>
 #include <cstring>
@@ -17,12 +18,8 @@ const wchar_t* const FileEndsEarlyText = L"Файл обрезан: дальше
 
 namespace {
 
-// "RIFF", size, "WAVE", then the "fmt " chunk's header.
-constexpr std::uint32_t RiffHeaderBytes = RiffHeaderSize + ChunkHeaderSize;
-
-bool IdIs(const std::uint8_t* p, std::uint32_t id) {
-    return LoadLe32(p) == id;
-}
+// Sizes are taken as signed numbers: one past this is no chunk.
+constexpr std::uint32_t MaxChunkSize = 0x7FFFFFFF;
 
 [[noreturn]] void ThrowNotFound() {
     throw TextException(NoWatermarksText);
@@ -178,18 +175,16 @@ bool FlagAt(const std::uint8_t* p, std::uint32_t sampleWidth) {
 
 } // namespace
 
-void ParseWaveHeader(RandomAccessFile& file, WatermarkInput& input) {
-    std::uint8_t header[RiffHeaderBytes];
-    if (file.Read(header, RiffHeaderBytes) != RiffHeaderBytes)
+void ParseWaveHeader(RiffChunkReader& chunks, WatermarkInput& input) {
+    if (chunks.ReadHeader() != RiffChunkReader::Header::Wave)
         ThrowNotFound();
-    if (!IdIs(header, RiffId) || !IdIs(header + 8, WaveId) || !IdIs(header + 12, FormatChunkId))
-        ThrowNotFound();
-    const auto formatLength = static_cast<std::int32_t>(LoadLe32(header + 16));
-    if (formatLength < static_cast<std::int32_t>(WaveFormat::Size))
+    const std::optional<RiffChunk> formatChunk = chunks.Next();
+    if (!formatChunk || formatChunk->id != FormatChunkId || formatChunk->size < WaveFormat::Size ||
+        formatChunk->size > MaxChunkSize)
         ThrowNotFound();
 
     std::uint8_t bytes[WaveFormat::Size];
-    if (file.Read(bytes, WaveFormat::Size) != WaveFormat::Size)
+    if (chunks.File().Read(bytes, WaveFormat::Size) != WaveFormat::Size)
         ThrowNotFound();
     const WaveFormat format = WaveFormat::Parse(bytes);
     input.bytesPerSecond = format.avgBytesPerSec;
@@ -209,31 +204,26 @@ void ParseWaveHeader(RandomAccessFile& file, WatermarkInput& input) {
         ThrowNotFound();
     }
     input.window = WatermarkWindowBytes(input.sampleWidth);
-    file.Seek64(static_cast<std::int64_t>(RiffHeaderBytes) + formatLength, SeekMethod::Begin);
 }
 
-void FindDataChunk(RandomAccessFile& file, WatermarkInput& input) {
+void FindDataChunk(RiffChunkReader& chunks, WatermarkInput& input) {
+    RandomAccessFile& file = chunks.File();
     for (;;) {
-        std::uint8_t header[ChunkHeaderSize];
-        if (file.Read(header, ChunkHeaderSize) != ChunkHeaderSize)
+        const std::optional<RiffChunk> chunk = chunks.Next();
+        if (!chunk || chunk->size == 0 || chunk->size > MaxChunkSize)
             ThrowNotFound();
-        const auto size = static_cast<std::int32_t>(LoadLe32(header + 4));
-        if (size <= 0)
-            ThrowNotFound();
-        if (IdIs(header, MetadataChunkId)) {
-            const std::int64_t body = file.Tell64();
+        if (chunk->id == MetadataChunkId && chunk->size >= RecordingMetadata::Size) {
             std::uint8_t bytes[RecordingMetadata::Size];
             if (file.Read(bytes, RecordingMetadata::Size) == RecordingMetadata::Size) {
                 const RecordingMetadata metadata = RecordingMetadata::Parse(bytes);
                 if ((metadata.parameters & ParameterRing) != 0)
                     input.ringStart = RingStart(metadata);
             }
-            file.Seek64(body, SeekMethod::Begin);
-        } else if (IdIs(header, DataChunkId)) {
-            input.dataSize = static_cast<std::uint32_t>(size);
+        } else if (chunk->id == DataChunkId) {
+            // The stated size: the scan reports the audio a cut file is missing.
+            input.dataSize = chunk->size;
             return;
         }
-        file.Seek64(size, SeekMethod::Current);
     }
 }
 
@@ -242,8 +232,9 @@ WatermarkDetector::WatermarkDetector(const std::wstring& path)
 
 WatermarkDetector::WatermarkDetector(std::unique_ptr<RandomAccessFile> file)
     : file_(std::move(file)) {
-    ParseWaveHeader(*file_, input_);
-    FindDataChunk(*file_, input_);
+    RiffChunkReader chunks(*file_);
+    ParseWaveHeader(chunks, input_);
+    FindDataChunk(chunks, input_);
     if (input_.dataSize < input_.window)
         ThrowNotFound();
 }

@@ -22,6 +22,8 @@
 
 namespace rovik {
 
+class RiffChunkReader;
+
 // The user-visible texts of the report.
 extern const wchar_t* const NoWatermarksText;  // "Водяные знаки не найдены"
 extern const wchar_t* const CycleStartText;    // "Начало цикла записи"
@@ -82,14 +84,14 @@ inline bool IsDamageRow(const ReportRow& row) {
     return !row.fragment && row.text != CycleStartText && row.text != CycleContinueText;
 }
 
-// Reads the RIFF and "fmt " headers from the file's start and leaves the file
-// just behind the "fmt " body. Throws TextException(NoWatermarksText) when the
-// file is not a RIFF WAVE file with "fmt " first and 8-, 16- or 24-bit samples.
-void ParseWaveHeader(RandomAccessFile& file, WatermarkInput& input);
-// Walks the chunks from the current position to "data", taking the ring start
-// from the recorder's metadata on the way; leaves the file at the first audio
-// byte. Throws TextException(NoWatermarksText) when there is no data chunk.
-void FindDataChunk(RandomAccessFile& file, WatermarkInput& input);
+// Reads the RIFF header and the "fmt " chunk from the file's start. Throws
+// TextException(NoWatermarksText) when the file is not a RIFF WAVE file with
+// "fmt " first and 8-, 16- or 24-bit samples.
+void ParseWaveHeader(RiffChunkReader& chunks, WatermarkInput& input);
+// Walks the chunks after "fmt " to "data", taking the ring start from the
+// recorder's metadata on the way; leaves the file at the first audio byte.
+// Throws TextException(NoWatermarksText) when there is no data chunk.
+void FindDataChunk(RiffChunkReader& chunks, WatermarkInput& input);
 
 // The report rows for a finished scan.
 std::vector<ReportRow> BuildFragmentReport(const WatermarkInput& input, const FragmentTable& table);

@@ -50,7 +50,6 @@ public:
         history_ = (history_ << 1) | (stored & 1U);
         return out;
     }
-    std::uint32_t History() const { return history_; }
 
 private:
     std::uint32_t history_;
@@ -66,7 +65,6 @@ public:
         history_ = (history_ << 1) | stored;
         return stored;
     }
-    std::uint32_t History() const { return history_; }
 
 private:
     std::uint32_t history_;

@@ -132,6 +132,14 @@ TEST(BinaryFile, AFolderIsNoFile) {
         FileOperation::Open);
 }
 
+// What an output would replace: a file, even an empty one; not a folder or nothing.
+TEST(BinaryFile, FileExistsOnlyForAFile) {
+    TempDir dir;
+    EXPECT_TRUE(FileExists(dir.WriteFile(L"empty.bin", "")));
+    EXPECT_FALSE(FileExists(dir.File(L"missing.bin")));
+    EXPECT_FALSE(FileExists(dir.Path()));
+}
+
 TEST(FileFinder, ListsEntriesWithSizesAndFolders) {
     TempDir dir;
     dir.WriteFile(L"a.wav", "12345");

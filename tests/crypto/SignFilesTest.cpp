@@ -43,15 +43,6 @@ std::string Pattern(std::size_t size, int seed) {
     return data;
 }
 
-bool Exists(const std::wstring& path) {
-    try {
-        BinaryFile file(path, FileAccess::ReadExisting);
-        return true;
-    } catch (const FileException&) {
-        return false;
-    }
-}
-
 // Names in the folder, to show that no temporary was left behind.
 std::vector<std::wstring> Names(const TempDir& dir) {
     std::vector<std::wstring> names;
@@ -122,7 +113,7 @@ TEST_F(SignFiles, TheSurveySeesSizesEmptyFilesAndExistingSignaturesBeforeAnythin
                   SurveyFilesToSign({a, missing});
               }).rfind(L"Ошибка открытия файла \"" + missing + L"\"", 0),
               0u);
-    EXPECT_FALSE(Exists(SignatureFilePath(a)));
+    EXPECT_FALSE(FileExists(SignatureFilePath(a)));
 }
 
 TEST_F(SignFiles, EveryNonEmptyFileGetsASignatureThatVerifies) {
@@ -140,7 +131,7 @@ TEST_F(SignFiles, EveryNonEmptyFileGetsASignatureThatVerifies) {
     job.Run(progress);
 
     EXPECT_TRUE(Verifies(paths[0]));
-    EXPECT_FALSE(Exists(SignatureFilePath(paths[1])));
+    EXPECT_FALSE(FileExists(SignatureFilePath(paths[1])));
     EXPECT_TRUE(Verifies(paths[2]));
     EXPECT_EQ(progress.Done(), survey.totalSize);
     EXPECT_EQ(progress.Percent(), 100);
@@ -177,7 +168,7 @@ TEST_F(SignFiles, ACancelInTheMiddleKeepsEarlierSignaturesAndLeavesNoPartialFile
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(Verifies(first));
     EXPECT_EQ(TempDir::ReadAll(SignatureFilePath(large)), oldSignature);
-    EXPECT_FALSE(Exists(SignatureFilePath(last)));
+    EXPECT_FALSE(FileExists(SignatureFilePath(last)));
     EXPECT_EQ(Names(dir), (std::vector<std::wstring>{L"1.wav", L"1.wav.dsg", L"2.wav", L"2.wav.dsg",
                                                      L"3.wav"}));
 }

@@ -102,15 +102,6 @@ TEST(Mp3Conversion, ReadsConvertsAndWritesChunkByChunk) {
     EXPECT_EQ(TempDir::ReadAll(output), f.expected + "END");
 }
 
-bool Exists(const std::wstring& path) {
-    try {
-        BinaryFile file(path, FileAccess::ReadExisting);
-        return true;
-    } catch (const FileException&) {
-        return false;
-    }
-}
-
 // The names in the fixture's folder besides the source.
 std::size_t OtherEntries(const Fixture& f) {
     std::size_t count = 0;
@@ -137,7 +128,7 @@ TEST(Mp3Conversion, CancelLeavesNoPartialOutput) {
         EXPECT_EQ(encoder.counts.size(), 2u);
         EXPECT_EQ(encoder.finishes, 0);
     }
-    EXPECT_FALSE(Exists(f.dir.File(L"out.mp3")));
+    EXPECT_FALSE(FileExists(f.dir.File(L"out.mp3")));
     EXPECT_EQ(TempDir::ReadAll(old), "an older conversion");
     EXPECT_EQ(OtherEntries(f), 1u);
 }
@@ -159,7 +150,7 @@ TEST(Mp3Conversion, FailuresLeaveNoPartialOutput) {
             EXPECT_EQ(e.Operation(), FileOperation::Read);
             EXPECT_EQ(e.FileName(), f.source);
         }
-        EXPECT_FALSE(Exists(f.dir.File(L"out.mp3")));
+        EXPECT_FALSE(FileExists(f.dir.File(L"out.mp3")));
         EXPECT_EQ(OtherEntries(f), 0u);
     }
     {

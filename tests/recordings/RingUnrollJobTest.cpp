@@ -60,15 +60,6 @@ private:
     std::string& fed_;
 };
 
-bool Exists(const std::wstring& path) {
-    try {
-        BinaryFile file(path, FileAccess::ReadExisting);
-        return true;
-    } catch (const FileException&) {
-        return false;
-    }
-}
-
 TEST(UnrollRingFile, PutsTheAudioInTimeOrder) {
     struct Case {
         const char* name;
@@ -144,8 +135,8 @@ TEST(UnrollRingFile, CorruptSourcesCreateNothing) {
         job.Work(progress);
         EXPECT_EQ(job.Result(), RingUnrollJob::Outcome::Failed);
         EXPECT_EQ(progress.ErrorText(), CorruptRingSourceText);
-        EXPECT_FALSE(Exists(dir.File(L"out.wav")));
-        EXPECT_FALSE(Exists(dir.File(L"out.wav.dsg")));
+        EXPECT_FALSE(FileExists(dir.File(L"out.wav")));
+        EXPECT_FALSE(FileExists(dir.File(L"out.wav.dsg")));
     }
 }
 
@@ -209,8 +200,8 @@ TEST(UnrollRingFile, CancelRemovesBothOutputs) {
     EXPECT_EQ(job.Result(), RingUnrollJob::Outcome::Cancelled);
     EXPECT_TRUE(progress.ErrorText().empty());
     EXPECT_EQ(progress.Done(), UnrollBlockSize);
-    EXPECT_FALSE(Exists(dir.File(L"out.wav")));
-    EXPECT_FALSE(Exists(dir.File(L"out.wav.dsg")));
+    EXPECT_FALSE(FileExists(dir.File(L"out.wav")));
+    EXPECT_FALSE(FileExists(dir.File(L"out.wav.dsg")));
     EXPECT_EQ(TempDir::ReadAll(sourcePath), source);
 }
 
@@ -288,8 +279,9 @@ TEST(UnrollRingFile, DestinationTooLongToSignIsRefusedFirst) {
         Progress progress;
         job.Work(progress);
         EXPECT_EQ(job.Result(), c.outcome) << ToUtf8(progress.ErrorText());
-        EXPECT_EQ(Exists(out), c.outcome == RingUnrollJob::Outcome::Succeeded);
-        EXPECT_EQ(Exists(out + L".dsg"), c.sign && c.outcome == RingUnrollJob::Outcome::Succeeded);
+        EXPECT_EQ(FileExists(out), c.outcome == RingUnrollJob::Outcome::Succeeded);
+        EXPECT_EQ(FileExists(out + L".dsg"),
+                  c.sign && c.outcome == RingUnrollJob::Outcome::Succeeded);
         if (c.outcome == RingUnrollJob::Outcome::Failed) {
             EXPECT_NE(progress.ErrorText().find(L"имя файла подписи было бы обрезано"),
                       std::wstring::npos)
@@ -318,7 +310,7 @@ TEST(UnrollRingFile, NeverWritesOverItsSource) {
         RingUnrollJob job(signedSource, dir.File(L"x.wav"), true);
         job.Work(progress);
         EXPECT_EQ(job.Result(), RingUnrollJob::Outcome::Failed);
-        EXPECT_FALSE(Exists(dir.File(L"x.wav")));
+        EXPECT_FALSE(FileExists(dir.File(L"x.wav")));
         EXPECT_EQ(TempDir::ReadAll(signedSource), source);
     }
     EXPECT_EQ(TempDir::ReadAll(sourcePath), source);
@@ -331,7 +323,7 @@ TEST(UnrollRingFile, MissingSourceReportsTheFile) {
     job.Work(progress);
     EXPECT_EQ(job.Result(), RingUnrollJob::Outcome::Failed);
     EXPECT_NE(progress.ErrorText().find(L"none.rng"), std::wstring::npos);
-    EXPECT_FALSE(Exists(dir.File(L"out.wav")));
+    EXPECT_FALSE(FileExists(dir.File(L"out.wav")));
 }
 
 } // namespace

@@ -414,6 +414,11 @@ TEST(WatermarkPreparation, ChunksAreWalkedAndRingStartDecoded) {
         {Metadata(0x0001, ring80), NoRingStart}, // ring flag clear
         // An odd-sized chunk is followed directly by the next header.
         {Chunk("junk", "abc") + Metadata(0x0002, ring80), 80},
+        // A metadata chunk too short for its 22 bytes is no metadata, whatever
+        // follows it (here a chunk whose id would read as the ring flag).
+        {Chunk("rvk5", Metadata(0x0002, ring80).substr(8, 18)) +
+             Chunk(std::string("\x02\x00zz", 4), "abcd"),
+         NoRingStart},
     };
     test::TempDir dir;
     int index = 0;

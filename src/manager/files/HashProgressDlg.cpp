@@ -9,38 +9,19 @@
 
 namespace rovik {
 
-namespace {
-
-class HashProgressDlg : public ProgressWindow {
-public:
-    HashProgressDlg(CryptHash& hash, const std::wstring& path, HashPurpose purpose)
-        : ProgressWindow(IDD_HASH_PROGRESS, Variant::WhenNeeded, IDC_PROGRESS), hash_(hash),
-          purpose_(purpose), file_(path, FileAccess::ReadExisting), size_(file_.Size64()) {
-        if (size_ <= 0)
-            throw FormattedException(WrongFileSizeText, path.c_str());
-    }
-    ~HashProgressDlg() override { StopWorker(); }
-
-protected:
-    bool Work() override {
-        JobProgress().SetTotal(static_cast<std::uint64_t>(size_));
-        if (purpose_ == HashPurpose::Signing)
-            return HashFileStably(hash_, file_, JobProgress());
-        return HashFile(hash_, file_, JobProgress());
-    }
-
-private:
-    CryptHash& hash_;
-    HashPurpose purpose_;
-    BinaryFile file_;
-    std::int64_t size_;
-};
-
-} // namespace
-
 bool HashFileWithProgress(HWND owner, CryptHash& hash, const std::wstring& path,
                           HashPurpose purpose) {
-    HashProgressDlg window(hash, path, purpose);
+    BinaryFile file(path, FileAccess::ReadExisting);
+    const std::int64_t size = file.Size64();
+    if (size <= 0)
+        throw FormattedException(WrongFileSizeText, path.c_str());
+    JobProgressWindow window(IDD_HASH_PROGRESS, ProgressWindow::Variant::WhenNeeded, IDC_PROGRESS,
+                             [&](Progress& progress) {
+                                 progress.SetTotal(static_cast<std::uint64_t>(size));
+                                 if (purpose == HashPurpose::Signing)
+                                     return HashFileStably(hash, file, progress);
+                                 return HashFile(hash, file, progress);
+                             });
     return window.Run(owner);
 }
 

@@ -5,6 +5,7 @@
 #include "manager/files/HashProgressDlg.h"
 #include "manager/files/SignatureTexts.h"
 #include "recordings/PlatformFiles.h"
+#include "ui/Dialog.h"
 #include "ui/FileDialogs.h"
 #include "ui/Messages.h"
 
@@ -58,8 +59,7 @@ void SignOneFile(HWND owner, const std::wstring& path) {
         dialog.fileName = SignatureFilePath(path);
         if (!ChooseSignatureFile(dialog))
             return;
-        // No remains of the dialogs stay on the screen during the work.
-        RedrawWindow(owner, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        RepaintNow(owner);
 
         CryptProvider container = CryptProvider::OpenKeyContainer();
         CryptHash hash(container);

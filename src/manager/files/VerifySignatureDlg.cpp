@@ -83,7 +83,7 @@ protected:
     }
 
     void OnOK() override {
-        RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        RepaintNow(Handle());
         const std::wstring path = ExistingFile(IDC_VERIFY_FILE);
         const std::wstring signaturePath = ExistingFile(IDC_VERIFY_SIGNATURE_FILE);
         const std::wstring keyPath = ExistingFile(IDC_VERIFY_KEY_FILE);

@@ -4,6 +4,7 @@
 #include "crypto/CryptService.h"
 #include "manager/files/SignatureTexts.h"
 #include "manager/keys/KeyPasswordDlgs.h"
+#include "ui/Dialog.h"
 #include "ui/FileDialogs.h"
 #include "ui/Messages.h"
 
@@ -17,10 +18,6 @@ constexpr wchar_t SaveKeyTitle[] = L"Укажите файл для сохран
 constexpr wchar_t OpenPrivateKeyTitle[] = L"Выберите файл с закрытым ключом";
 constexpr wchar_t KeyWrittenText[] = L"Ключ записан в файл";
 constexpr wchar_t KeyImportedText[] = L"Закрытый ключ импортирован";
-
-void Repaint(HWND owner) {
-    RedrawWindow(owner, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-}
 
 // The key file to write, proposed under its usual name; empty when cancelled.
 std::wstring ChooseKeyFileToWrite(HWND owner, const wchar_t* proposedName) {
@@ -46,7 +43,7 @@ void ExportPublicKeyFile(HWND owner) {
         const std::wstring path = ChooseKeyFileToWrite(owner, PublicKeyFileName);
         if (path.empty())
             return;
-        Repaint(owner);
+        RepaintNow(owner);
         CryptProvider container = CryptProvider::OpenKeyContainer();
         WriteKeyFile(path, ExportPublicKey(container));
     } catch (const Exception& e) {
@@ -60,7 +57,7 @@ void ExportPrivateKeyFile(HWND owner) {
         const PasswordWiper wiper(password);
         if (!AskExportPassword(owner, password))
             return;
-        Repaint(owner);
+        RepaintNow(owner);
         const std::wstring path = ChooseKeyFileToWrite(owner, PrivateKeyFileName);
         if (path.empty())
             return;
@@ -80,7 +77,7 @@ void ImportPrivateKeyFile(HWND owner) {
         dialog.flags = OFN_FILEMUSTEXIST | OFN_READONLY;
         if (!RunFileDialog(dialog, L"", OpenPrivateKeyTitle))
             return;
-        Repaint(owner);
+        RepaintNow(owner);
         // A file of an impossible size is refused before the password is asked for.
         const ByteBuffer file = ReadBlobFile(dialog.fileName);
         std::wstring password;

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "manager/settings/FirmwareUpdateDlg.h"
+#include "ui/Dialog.h"
 #include "ui/FileDialogs.h"
 #include "ui/Messages.h"
 
@@ -23,8 +24,7 @@ void UpdateFirmware(HWND owner, RecorderLink& link) {
     if (!RunFileDialog(dialog, L"", ChooseFirmwareTitle)) {
         return;
     }
-    // The file dialog's place is drawn again before the transfer holds the link.
-    RedrawWindow(owner, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RepaintNow(owner);
     try {
         if (RunFirmwareUpdate(owner, link, dialog.fileName)) {
             AppMessageBox(UpdatedText, MB_OK | MB_ICONINFORMATION);
