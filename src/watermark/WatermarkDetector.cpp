@@ -407,12 +407,40 @@ private:
     // Resynchronises on the next flag inside the window, or keeps its last eight
     // samples for a flag that may start there.
     void KeepTheNextFlag() {
-        const std::uint32_t lastResyncOffset = windowBytes_ - FrameFlagSamples * sampleWidth_;
-        std::uint32_t next = sampleWidth_;
-        while (next < lastResyncOffset && !FlagAt(buffer_ + next, sampleWidth_))
-            next += sampleWidth_;
+        const std::uint32_t lastResyncSample = windowBytes_ / sampleWidth_ - FrameFlagSamples;
+        const std::uint32_t next = NextFlagSample(lastResyncSample) * sampleWidth_;
         std::memmove(buffer_, buffer_ + next, windowBytes_ - next);
         carried_ = windowBytes_ - next;
+    }
+
+    // The first sample after the window's first at which a flag starts, or limit
+    // when none starts before it. Audio without watermarks is searched here at
+    // every sample: the window's bit 0s are gathered into words and the eight
+    // flag bits compared at 64 positions at once.
+    std::uint32_t NextFlagSample(std::uint32_t limit) const {
+        constexpr std::uint32_t WordBits = 64;
+        constexpr std::uint32_t MaxWords = WatermarkWindowSamples8 / WordBits;
+        static_assert(WatermarkWindowSamples8 >= WatermarkWindowSamples);
+        const std::uint32_t samples = windowBytes_ / sampleWidth_;
+        const std::uint32_t words = samples / WordBits;
+        std::uint64_t bits[MaxWords + 1] = {};
+        GatherBits(buffer_, sampleWidth_, reinterpret_cast<std::uint8_t*>(bits), samples / 8);
+        for (std::uint32_t w = 0; w < words; ++w) {
+            std::uint64_t match = ~std::uint64_t{0};
+            for (std::uint32_t j = 0; j < FrameFlagSamples; ++j) {
+                const std::uint64_t shifted =
+                    j == 0 ? bits[w] : bits[w] >> j | bits[w + 1] << (WordBits - j);
+                match &= ((FrameFlag >> j) & 1U) != 0 ? shifted : ~shifted;
+            }
+            if (w == 0)
+                match &= ~std::uint64_t{1};
+            if (match != 0) {
+                const std::uint32_t found =
+                    w * WordBits + static_cast<std::uint32_t>(std::countr_zero(match));
+                return std::min(found, limit);
+            }
+        }
+        return limit;
     }
 
     // Beyond the table's last entry the fragments are not recorded.
