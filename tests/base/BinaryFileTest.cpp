@@ -194,7 +194,7 @@ TEST(FindEntry, ReportsWhatTheListingReports) {
     dir.WriteFile(L"a.wav", "12345");
     dir.WriteFile(L".скрытый.wav", "1");
     dir.WriteFile(L"rec[1].wav", "12");
-    std::filesystem::create_directory(std::filesystem::path(dir.File(L"папка")));
+    std::filesystem::create_directory(std::filesystem::path(dir.File(L"folder")));
 
     int compared = 0;
     FileFinder listing;
