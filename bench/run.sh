@@ -9,6 +9,7 @@ export BENCH_TMP=${BENCH_TMP:-$build/bench-data}
 mkdir -p "$BENCH_TMP"
 for script in "$here"/*.sh; do
     [ "$(basename "$script")" = run.sh ] && continue
-    echo "== $(basename "$script" .sh)"
+    # Figures on a shared machine mean little without its load beside them.
+    echo "== $(basename "$script" .sh)   (load average $(cut -d' ' -f1-3 /proc/loadavg))"
     bash "$script" "$build"
 done

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -129,20 +131,30 @@ void RunWithProgress(Progress& progress, ProgressBar& bar, const std::function<v
     if (Interrupted.load())
         progress.RequestCancel();
     std::exception_ptr failure;
-    std::atomic<bool> ended{false};
+    // The worker's end wakes the watcher at once: a command ends when its work
+    // does, not up to a poll interval later.
+    std::mutex mutex;
+    std::condition_variable endedSignal;
+    bool ended = false;
     std::thread worker([&] {
         try {
             work();
         } catch (...) {
             failure = std::current_exception();
         }
-        ended.store(true);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            ended = true;
+        }
+        endedSignal.notify_one();
     });
-    while (!ended.load()) {
+    for (;;) {
         if (Interrupted.load())
             progress.RequestCancel();
         bar.Update(progress.Done(), progress.Total());
-        std::this_thread::sleep_for(ProgressPollInterval);
+        std::unique_lock<std::mutex> lock(mutex);
+        if (endedSignal.wait_for(lock, ProgressPollInterval, [&] { return ended; }))
+            break;
     }
     worker.join();
     if (failure)

@@ -31,14 +31,10 @@ inline ListedFile ListFile(const std::string& nativePath) {
         listed.directory = L".";
     BinaryFile file(path, FileAccess::ReadExisting);
     const std::wstring name = FileNamePart(path);
-    FileFinder finder;
-    bool found = false;
-    while (!found && finder.Next(listed.directory))
-        found = finder.Entry().name == name;
-    if (found) {
-        listed.entry = FileEntry::FromFound(finder.Entry());
+    if (const auto found = FindEntry(path)) {
+        listed.entry = FileEntry::FromFound(*found);
     } else {
-        // A folder that may be entered but not listed: what the open file says.
+        // Gone between the opening and the look-up: what the open file says.
         listed.entry.name = name;
         listed.entry.size = static_cast<std::uint64_t>(file.Size64());
         listed.entry.attributes = FileAttributeNormal;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace rovik {
@@ -140,5 +141,10 @@ private:
     std::unique_ptr<Search> search_;
     FoundEntry entry_;
 };
+
+// The listing's entry for one path, looked up directly rather than by listing
+// its folder (callers with many files would otherwise read the folder once for
+// each); nothing when the path does not exist (or, on Windows, is a pattern).
+std::optional<FoundEntry> FindEntry(const std::wstring& path);
 
 } // namespace rovik

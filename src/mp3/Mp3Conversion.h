@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rovik {
 
@@ -52,11 +53,23 @@ public:
     std::uint64_t SamplesDone() const { return done_; }
 
 private:
+    // The source's next bytes, read ahead in blocks; FileException (Read) when
+    // the source ends before its data length.
+    void ReadSource(std::uint8_t* out, std::uint32_t bytes);
+    // The encoder's bytes, written in blocks; flush writes what is held.
+    void WriteOutput(const std::uint8_t* bytes, std::uint32_t count);
+    void FlushOutput();
+
     WaveFileInfo source_;
     std::unique_ptr<SampleEncoder> encoder_;
     SafeOutputFile output_;
     BinaryFile input_;
     std::uint64_t done_ = 0;
+    std::vector<std::uint8_t> inputBlock_;
+    std::size_t inputBegin_ = 0;
+    std::size_t inputEnd_ = 0;
+    std::uint64_t unread_ = 0; // source bytes not yet read from the file
+    std::vector<std::uint8_t> outputBlock_;
 };
 
 } // namespace rovik

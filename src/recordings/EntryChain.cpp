@@ -1,5 +1,8 @@
 #include "recordings/EntryChain.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace rovik {
 
 FileEntry& EntryChain::PushFront(FileEntry entry) {
@@ -40,9 +43,16 @@ FileEntry* EntryChain::TakePending() {
 }
 
 RefreshPlan PlanRefresh(EntryChain& chain, const std::vector<FoundEntry>& listing) {
+    // Looked up by name once per listed file: a search of the chain for each
+    // would cost seconds in a folder of ten thousand recordings.
+    std::unordered_map<std::wstring_view, const FileEntry*> byName;
+    byName.reserve(chain.Size());
+    for (const FileEntry& entry : chain)
+        byName.emplace(entry.name, &entry); // the first of a name, as FindByName
     RefreshPlan plan;
     for (const FoundEntry& found : listing) {
-        const FileEntry* known = chain.FindByName(found.name);
+        const auto named = byName.find(found.name);
+        const FileEntry* known = named == byName.end() ? nullptr : named->second;
         if (known && known->creationTime == found.creationTime && known->size == found.size)
             continue;
         if (known)

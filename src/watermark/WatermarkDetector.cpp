@@ -6,6 +6,7 @@
 #include "recordings/RecordingFormat.h"
 #include "recordings/RiffChunkReader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -241,6 +242,66 @@ WatermarkDetector::WatermarkDetector(std::unique_ptr<RandomAccessFile> file)
 
 namespace {
 
+// The scan reads the data in pieces of this size rather than a system call per
+// window; the memory stays the same whatever the file's size.
+constexpr std::uint32_t ReadAheadBytes = 256 * 1024;
+
+// The data chunk's bytes as the scan asks for them, read ahead in fixed pieces
+// and never past the data's end. A piece that cannot be read is tried again in
+// the scan's own steps, so a read error ends the scan at the same window as
+// without the read-ahead and what was found before it stands.
+class DataReader {
+public:
+    DataReader(RandomAccessFile& file, std::uint32_t dataSize)
+        : file_(file), buffer_(std::make_unique<std::uint8_t[]>(ReadAheadBytes)),
+          unread_(dataSize) {}
+
+    // Like RandomAccessFile::Read: fewer bytes only at the end of the file.
+    std::uint32_t Read(std::uint8_t* out, std::uint32_t count) {
+        std::uint32_t done = Take(out, count);
+        while (done < count && !direct_ && Fill())
+            done += Take(out + done, count - done);
+        if (done < count && direct_)
+            done += file_.Read(out + done, count - done);
+        return done;
+    }
+
+private:
+    std::uint32_t Take(std::uint8_t* out, std::uint32_t count) {
+        const std::uint32_t taken = std::min(count, end_ - begin_);
+        std::memcpy(out, buffer_.get() + begin_, taken);
+        begin_ += taken;
+        return taken;
+    }
+
+    // False at the end of the file or the data, or when the piece failed.
+    bool Fill() {
+        const std::uint32_t wanted = std::min(ReadAheadBytes, unread_);
+        if (wanted == 0)
+            return false;
+        const std::int64_t start = file_.Tell64();
+        std::uint32_t got = 0;
+        try {
+            got = file_.Read(buffer_.get(), wanted);
+        } catch (const Exception&) {
+            file_.Seek64(start, SeekMethod::Begin);
+            direct_ = true;
+            return false;
+        }
+        begin_ = 0;
+        end_ = got;
+        unread_ -= got;
+        return got > 0;
+    }
+
+    RandomAccessFile& file_;
+    const std::unique_ptr<std::uint8_t[]> buffer_;
+    std::uint32_t begin_ = 0;
+    std::uint32_t end_ = 0;
+    std::uint32_t unread_; // data bytes not yet read from the file
+    bool direct_ = false;  // after a failed piece: straight from the file
+};
+
 // One pass over the data, window by window: P (position) counts the data bytes
 // read, C (carried) the bytes kept from the previous window for a flag that may
 // start there.
@@ -248,7 +309,7 @@ class FrameScanner {
 public:
     FrameScanner(RandomAccessFile& file, const WatermarkInput& input, FragmentTable& table,
                  std::uint8_t* window, Progress& progress)
-        : file_(file), sampleWidth_(input.sampleWidth), windowBytes_(input.window),
+        : data_(file, input.dataSize), sampleWidth_(input.sampleWidth), windowBytes_(input.window),
           dataSize_(input.dataSize), table_(table), buffer_(window), progress_(progress) {}
 
     // Ends at the end of the data (P = D), at a short read or at a cancel request.
@@ -262,7 +323,7 @@ public:
                 progress_.SetDone(dataSize_);
                 return;
             }
-            const std::uint32_t got = file_.Read(buffer_ + carried_, needed);
+            const std::uint32_t got = data_.Read(buffer_ + carried_, needed);
             if (got < needed) {
                 EndEarly(got);
                 return;
@@ -346,12 +407,40 @@ private:
     // Resynchronises on the next flag inside the window, or keeps its last eight
     // samples for a flag that may start there.
     void KeepTheNextFlag() {
-        const std::uint32_t lastResyncOffset = windowBytes_ - FrameFlagSamples * sampleWidth_;
-        std::uint32_t next = sampleWidth_;
-        while (next < lastResyncOffset && !FlagAt(buffer_ + next, sampleWidth_))
-            next += sampleWidth_;
+        const std::uint32_t lastResyncSample = windowBytes_ / sampleWidth_ - FrameFlagSamples;
+        const std::uint32_t next = NextFlagSample(lastResyncSample) * sampleWidth_;
         std::memmove(buffer_, buffer_ + next, windowBytes_ - next);
         carried_ = windowBytes_ - next;
+    }
+
+    // The first sample after the window's first at which a flag starts, or limit
+    // when none starts before it. Audio without watermarks is searched here at
+    // every sample: the window's bit 0s are gathered into words and the eight
+    // flag bits compared at 64 positions at once.
+    std::uint32_t NextFlagSample(std::uint32_t limit) const {
+        constexpr std::uint32_t WordBits = 64;
+        constexpr std::uint32_t MaxWords = WatermarkWindowSamples8 / WordBits;
+        static_assert(WatermarkWindowSamples8 >= WatermarkWindowSamples);
+        const std::uint32_t samples = windowBytes_ / sampleWidth_;
+        const std::uint32_t words = samples / WordBits;
+        std::uint64_t bits[MaxWords + 1] = {};
+        GatherBits(buffer_, sampleWidth_, reinterpret_cast<std::uint8_t*>(bits), samples / 8);
+        for (std::uint32_t w = 0; w < words; ++w) {
+            std::uint64_t match = ~std::uint64_t{0};
+            for (std::uint32_t j = 0; j < FrameFlagSamples; ++j) {
+                const std::uint64_t shifted =
+                    j == 0 ? bits[w] : bits[w] >> j | bits[w + 1] << (WordBits - j);
+                match &= ((FrameFlag >> j) & 1U) != 0 ? shifted : ~shifted;
+            }
+            if (w == 0)
+                match &= ~std::uint64_t{1};
+            if (match != 0) {
+                const std::uint32_t found =
+                    w * WordBits + static_cast<std::uint32_t>(std::countr_zero(match));
+                return std::min(found, limit);
+            }
+        }
+        return limit;
     }
 
     // Beyond the table's last entry the fragments are not recorded.
@@ -373,7 +462,7 @@ private:
         }
     }
 
-    RandomAccessFile& file_;
+    DataReader data_;
     const std::uint32_t sampleWidth_;
     const std::uint32_t windowBytes_;
     const std::uint32_t dataSize_;

@@ -65,6 +65,12 @@ std::uint16_t TableCrc(const std::uint8_t* data, std::size_t size, std::uint16_t
 
 constexpr std::size_t FoldBytes = 16;
 constexpr std::size_t MinFoldSize = 2 * FoldBytes;
+// Long runs are first folded in four interleaved accumulators, 64 bytes a step:
+// one accumulator's multiplications wait for the previous step's, four keep the
+// multiplier busy. A watermark window (512 bytes) is such a run.
+constexpr std::size_t Lanes = 4;
+constexpr std::size_t LaneStep = Lanes * FoldBytes;
+constexpr std::size_t MinLaneSize = 2 * LaneStep;
 
 // x^n modulo x^16 + CrcPolynomial.
 constexpr std::uint64_t PowerOfX(unsigned n) {
@@ -76,8 +82,24 @@ constexpr std::uint64_t PowerOfX(unsigned n) {
     }
     return r;
 }
+// A * x^128 for one 16-byte step, A * x^512 for a step of the four accumulators.
 constexpr std::uint64_t FoldHigh = PowerOfX(192);
 constexpr std::uint64_t FoldLow = PowerOfX(128);
+constexpr std::uint64_t LaneFoldHigh = PowerOfX(512 + 64);
+constexpr std::uint64_t LaneFoldLow = PowerOfX(512);
+
+__attribute__((target("pclmul,ssse3"))) inline __m128i LoadReversed(const std::uint8_t* data) {
+    const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data)), reverse);
+}
+
+// a * x^(distance) + next, with the constants of that distance.
+__attribute__((target("pclmul,ssse3"))) inline __m128i Fold(__m128i a, __m128i constants,
+                                                            __m128i next) {
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(a, constants, 0x11),
+                                       _mm_clmulepi64_si128(a, constants, 0x00)),
+                         next);
+}
 
 __attribute__((target("pclmul,ssse3"))) std::uint16_t
 FoldedCrc(const std::uint8_t* data, std::size_t size, std::uint16_t crc) {
@@ -85,18 +107,29 @@ FoldedCrc(const std::uint8_t* data, std::size_t size, std::uint16_t crc) {
     const __m128i constants =
         _mm_set_epi64x(static_cast<long long>(FoldHigh), static_cast<long long>(FoldLow));
     // The initial register value enters as the first two bytes' XOR.
-    __m128i a = _mm_xor_si128(
-        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data)), reverse),
-        _mm_set_epi64x(static_cast<long long>(crc) << 48, 0));
-    data += FoldBytes;
-    size -= FoldBytes;
-    for (; size >= FoldBytes; data += FoldBytes, size -= FoldBytes) {
-        const __m128i high = _mm_clmulepi64_si128(a, constants, 0x11);
-        const __m128i low = _mm_clmulepi64_si128(a, constants, 0x00);
-        a = _mm_xor_si128(
-            _mm_xor_si128(high, low),
-            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data)), reverse));
+    __m128i a =
+        _mm_xor_si128(LoadReversed(data), _mm_set_epi64x(static_cast<long long>(crc) << 48, 0));
+    if (size >= MinLaneSize) {
+        const __m128i laneConstants = _mm_set_epi64x(static_cast<long long>(LaneFoldHigh),
+                                                     static_cast<long long>(LaneFoldLow));
+        __m128i b = LoadReversed(data + FoldBytes);
+        __m128i c = LoadReversed(data + 2 * FoldBytes);
+        __m128i d = LoadReversed(data + 3 * FoldBytes);
+        data += LaneStep;
+        size -= LaneStep;
+        for (; size >= LaneStep; data += LaneStep, size -= LaneStep) {
+            a = Fold(a, laneConstants, LoadReversed(data));
+            b = Fold(b, laneConstants, LoadReversed(data + FoldBytes));
+            c = Fold(c, laneConstants, LoadReversed(data + 2 * FoldBytes));
+            d = Fold(d, laneConstants, LoadReversed(data + 3 * FoldBytes));
+        }
+        a = Fold(Fold(Fold(a, constants, b), constants, c), constants, d);
+    } else {
+        data += FoldBytes;
+        size -= FoldBytes;
     }
+    for (; size >= FoldBytes; data += FoldBytes, size -= FoldBytes)
+        a = Fold(a, constants, LoadReversed(data));
     std::uint8_t folded[FoldBytes];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), _mm_shuffle_epi8(a, reverse));
     return TableCrc(data, size, TableCrc(folded, FoldBytes, 0));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -184,6 +185,38 @@ TEST(FileFinder, EmptyAndMissingFolders) {
     FileFinder missing;
     EXPECT_FALSE(missing.Next(dir.File(L"absent")));
     EXPECT_FALSE(missing.Next(dir.File(L"absent")));
+}
+
+// rovik info looks each named file up on its own: what it finds must be what the
+// folder's listing says of the same name, for files, folders and dotted names.
+TEST(FindEntry, ReportsWhatTheListingReports) {
+    TempDir dir;
+    dir.WriteFile(L"a.wav", "12345");
+    dir.WriteFile(L".скрытый.wav", "1");
+    dir.WriteFile(L"rec[1].wav", "12");
+    std::filesystem::create_directory(std::filesystem::path(dir.File(L"folder")));
+
+    int compared = 0;
+    FileFinder listing;
+    while (listing.Next(dir.Path())) {
+        if (listing.IsDotEntry())
+            continue;
+        const FoundEntry& listed = listing.Entry();
+        SCOPED_TRACE(listed.name);
+        const auto found = FindEntry(dir.File(listed.name));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->name, listed.name);
+        EXPECT_EQ(found->attributes, listed.attributes);
+        EXPECT_EQ(found->size, listed.size);
+        EXPECT_EQ(found->creationTime, listed.creationTime);
+        EXPECT_EQ(found->lastWriteTime, listed.lastWriteTime);
+        ++compared;
+    }
+    EXPECT_EQ(compared, 4);
+
+    EXPECT_FALSE(FindEntry(dir.File(L"absent.wav")));
+    EXPECT_FALSE(FindEntry(dir.File(L"*.wav")));
+    EXPECT_FALSE(FindEntry(L""));
 }
 
 } // namespace

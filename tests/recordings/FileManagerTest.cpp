@@ -178,6 +178,28 @@ TEST(EntryChain, RefreshAddsNewAndChangedFilesOnly) {
     EXPECT_EQ(plan.added[1].name, L"same.wav.dsg");
 }
 
+// Names are matched exactly: on a case-sensitive folder "Rec.wav" is another
+// file than "rec.wav", and each listed file is matched once.
+TEST(EntryChain, RefreshMatchesNamesExactly) {
+    EntryChain chain;
+    FileEntry known = File(L"rec.wav", 100);
+    known.creationTime = 10;
+    chain.PushFront(known);
+
+    std::vector<FoundEntry> listing(2);
+    listing[0].name = L"Rec.wav";
+    listing[0].size = 100;
+    listing[0].creationTime = 10;
+    listing[1].name = L"rec.wav";
+    listing[1].size = 100;
+    listing[1].creationTime = 10;
+
+    const RefreshPlan plan = PlanRefresh(chain, listing);
+    EXPECT_TRUE(plan.changed.empty());
+    ASSERT_EQ(plan.added.size(), 1u);
+    EXPECT_EQ(plan.added[0].name, L"Rec.wav");
+}
+
 struct EnablingCase {
     const char* what;
     std::vector<FileEntry> selected;

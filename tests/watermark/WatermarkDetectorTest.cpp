@@ -2,11 +2,13 @@
 
 #include "WatermarkEmbedder.h"
 #include "base/Errors.h"
+#include "base/MemoryFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -318,6 +320,41 @@ TEST_P(WatermarkWidths, TruncatedFileKeepsOpenFragmentAndReportsMissingTail) {
     EXPECT_EQ(Layout(scan.rows), (std::vector<Row>{{0, 30 * W(), F}, {held, claimed, EndsEarly}}));
     EXPECT_EQ(scan.rows[0].text, FragmentText(3'446'607'900U));
     EXPECT_EQ(test::TempDir::ReadAll(path), bytes);
+}
+
+// A file whose reads fail once they reach a given byte, as a bad sector does.
+class FailingFile : public MemoryFile {
+public:
+    FailingFile(std::vector<std::uint8_t> bytes, std::int64_t failAt)
+        : MemoryFile(L"failing.wav", std::move(bytes)), failAt_(failAt) {}
+    std::uint32_t Read(void* buffer, std::uint32_t count) override {
+        if (Tell64() + count > failAt_)
+            throw FileException(FileOperation::Read, Name(), 5);
+        return MemoryFile::Read(buffer, count);
+    }
+
+private:
+    std::int64_t failAt_;
+};
+
+// The scan reads ahead in large pieces; a piece that fails is read again window
+// by window, so the scan stops at the window that holds the bad byte, as it
+// would reading each window on its own, with the system's error.
+TEST(WatermarkDetector, ReadErrorStopsAtTheWindowThatHoldsIt) {
+    test::TempDir dir;
+    const std::wstring path = dir.File(L"long.wav");
+    const wmembed::EmbedResult written = WriteWatermarkedRecording(path, Recording(16, 2000));
+    const std::string bytes = test::TempDir::ReadAll(path);
+    for (const std::uint32_t badWindow : {0U, 1U, 700U, 1999U}) {
+        SCOPED_TRACE(badWindow);
+        const std::int64_t failAt = written.dataOffset + badWindow * 512 + 100;
+        WatermarkDetector detector(std::make_unique<FailingFile>(
+            std::vector<std::uint8_t>(bytes.begin(), bytes.end()), failAt));
+        Progress progress;
+        detector.ScanWatermarks(progress);
+        EXPECT_EQ(progress.Done(), badWindow * 512);
+        EXPECT_FALSE(progress.ErrorText().empty());
+    }
 }
 
 TEST(WatermarkDetector, StopFlagEndsScanBeforeTheFirstWindow) {

@@ -35,6 +35,9 @@ TEST(WatermarkCrc, CheckValueAndEveryLengthAgainstBitwiseDefinition) {
     std::vector<std::size_t> sizes;
     for (std::size_t size = 0; size <= 100; ++size)
         sizes.push_back(size);
+    // Around the 64-byte steps of the long runs' four accumulators.
+    for (const std::size_t size : {127, 128, 129, 143, 144, 191, 192, 193, 255, 256, 257})
+        sizes.push_back(size);
     for (const std::size_t size : {511, 512, 513, 767, 768, 800})
         sizes.push_back(size);
     for (const std::size_t size : sizes) {

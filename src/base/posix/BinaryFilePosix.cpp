@@ -254,4 +254,16 @@ bool FileFinder::Next(const std::wstring& directory, const std::wstring& pattern
     }
 }
 
+std::optional<FoundEntry> FindEntry(const std::wstring& path) {
+    const std::string native = PathToNative(path);
+    FoundEntry entry;
+    if (native.empty() || !StatEntry(native, entry))
+        return std::nullopt;
+    entry.name = FileNamePart(path);
+    if (!entry.name.empty() && entry.name[0] == L'.' &&
+        !(entry.IsDirectory() && (entry.name == L"." || entry.name == L"..")))
+        entry.attributes |= FileAttributeHidden;
+    return entry;
+}
+
 } // namespace rovik

@@ -146,6 +146,21 @@ FileTime BinaryFile::LastWriteTime() {
     return ToFileTime(written);
 }
 
+namespace {
+
+FoundEntry FromFindData(const WIN32_FIND_DATAW& data) {
+    FoundEntry entry;
+    entry.attributes = data.dwFileAttributes;
+    entry.creationTime = ToFileTime(data.ftCreationTime);
+    entry.lastAccessTime = ToFileTime(data.ftLastAccessTime);
+    entry.lastWriteTime = ToFileTime(data.ftLastWriteTime);
+    entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    entry.name = data.cFileName;
+    return entry;
+}
+
+} // namespace
+
 struct FileFinder::Search {
     HANDLE handle = INVALID_HANDLE_VALUE;
     ~Search() {
@@ -172,13 +187,19 @@ bool FileFinder::Next(const std::wstring& directory, const std::wstring& pattern
     } else if (!FindNextFileW(search_->handle, &data)) {
         return false;
     }
-    entry_.attributes = data.dwFileAttributes;
-    entry_.creationTime = ToFileTime(data.ftCreationTime);
-    entry_.lastAccessTime = ToFileTime(data.ftLastAccessTime);
-    entry_.lastWriteTime = ToFileTime(data.ftLastWriteTime);
-    entry_.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    entry_.name = data.cFileName;
+    entry_ = FromFindData(data);
     return true;
+}
+
+std::optional<FoundEntry> FindEntry(const std::wstring& path) {
+    if (path.empty() || path.find_first_of(L"*?") != std::wstring::npos)
+        return std::nullopt;
+    WIN32_FIND_DATAW data{};
+    const HANDLE handle = FindFirstFileW(path.c_str(), &data);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    FindClose(handle);
+    return FromFindData(data);
 }
 
 } // namespace rovik

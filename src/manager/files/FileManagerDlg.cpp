@@ -42,9 +42,13 @@ constexpr UINT_PTR ReadTimer = 1;
 constexpr UINT_PTR MaximizeTimer = 2;
 constexpr UINT MaximizeDelay = 250; // ms after the first activation
 constexpr UINT ReadPeriod = 100;    // ms between reading steps
-constexpr DWORD ReadBudget = 100;   // ms one step may spend
-constexpr int PathFieldGap = 8;     // pixels between the toolbar and the path field
-constexpr UINT ShowMaximized = 3;   // SW_SHOWMAXIMIZED as stored
+// The first step comes as soon as the rows are painted: a timer's message is
+// delivered only once the window has painted, and the rows of a big folder would
+// otherwise wait for a whole step of reading.
+constexpr UINT FirstReadDelay = USER_TIMER_MINIMUM;
+constexpr DWORD ReadBudget = 100; // ms one step may spend
+constexpr int PathFieldGap = 8;   // pixels between the toolbar and the path field
+constexpr UINT ShowMaximized = 3; // SW_SHOWMAXIMIZED as stored
 // LVN_ITEMCHANGED comes once per row; the status is recomputed once per burst.
 constexpr UINT UM_UPDATE_STATUS = WM_APP + 1;
 
@@ -206,6 +210,7 @@ private:
     bool layoutReady_ = false;
     bool statusPending_ = false;
     bool maximizePending_ = false;
+    bool readPeriodPending_ = false; // the reading timer still has its first delay
 };
 
 int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM parameter) {
@@ -350,8 +355,8 @@ void FileManagerDlg::Navigate(const std::wstring& folder) {
     InvalidateRect(list, nullptr, TRUE);
 
     chain_.StartReading();
-    SetTimer(Handle(), ReadTimer, ReadPeriod, nullptr);
-    ReadStep();
+    SetTimer(Handle(), ReadTimer, FirstReadDelay, nullptr);
+    readPeriodPending_ = true;
     UpdateStatus();
 }
 
@@ -619,8 +624,14 @@ void FileManagerDlg::OnOK() {
 
 // ---- messages ----
 
-bool FileManagerDlg::OnNotify(const NMHDR& header, LRESULT&) {
+bool FileManagerDlg::OnNotify(const NMHDR& header, LRESULT& result) {
     if (header.hwndFrom == List()) {
+        if (header.code == LVN_DELETEALLITEMS) {
+            // No notice per row: leaving a folder of ten thousand files would
+            // otherwise take a message for each.
+            result = TRUE;
+            return true;
+        }
         return OnListNotify(header);
     }
     if (header.code == TTN_GETDISPINFOW) {
@@ -729,6 +740,10 @@ void FileManagerDlg::OnListKey(WORD key) {
 
 void FileManagerDlg::OnTimer(UINT_PTR timerId) {
     if (timerId == ReadTimer) {
+        if (readPeriodPending_) {
+            readPeriodPending_ = false;
+            SetTimer(Handle(), ReadTimer, ReadPeriod, nullptr);
+        }
         ReadStep();
     } else if (timerId == MaximizeTimer) {
         KillTimer(Handle(), MaximizeTimer);
