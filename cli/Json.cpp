@@ -90,14 +90,7 @@ std::string JsonString(const std::wstring& text) {
 }
 
 std::wstring IsoLocalDateTime(const CalendarTime& local) {
-    std::tm tm{};
-    tm.tm_year = local.year - 1900;
-    tm.tm_mon = local.month - 1;
-    tm.tm_mday = local.day;
-    tm.tm_hour = local.hour;
-    tm.tm_min = local.minute;
-    tm.tm_sec = local.second;
-    tm.tm_isdst = -1;
+    std::tm tm = ToTm(local);
     // mktime settles the offset in force at that wall-clock time (tm_gmtoff).
     if (std::mktime(&tm) == static_cast<std::time_t>(-1))
         tm.tm_gmtoff = 0;

@@ -63,19 +63,6 @@ std::int64_t DaysFrom1601(int year, unsigned month, unsigned day) {
 
 std::wstring FallbackDateFormat;
 
-std::tm ToTm(const CalendarTime& time) {
-    std::tm tm{};
-    tm.tm_year = time.year - 1900;
-    tm.tm_mon = time.month - 1;
-    tm.tm_mday = time.day;
-    tm.tm_hour = time.hour;
-    tm.tm_min = time.minute;
-    tm.tm_sec = time.second;
-    tm.tm_wday = time.dayOfWeek;
-    tm.tm_isdst = -1;
-    return tm;
-}
-
 std::wstring Strftime(const std::tm& tm, const wchar_t* format) {
     wchar_t buffer[RuntimeTimeTextCapacity];
     const size_t length = std::wcsftime(buffer, RuntimeTimeTextCapacity, format, &tm);
@@ -92,6 +79,19 @@ bool RuntimeDateIsCLocale() {
 }
 
 } // namespace
+
+std::tm ToTm(const CalendarTime& time) {
+    std::tm tm{};
+    tm.tm_year = time.year - 1900;
+    tm.tm_mon = time.month - 1;
+    tm.tm_mday = time.day;
+    tm.tm_hour = time.hour;
+    tm.tm_min = time.minute;
+    tm.tm_sec = time.second;
+    tm.tm_wday = time.dayOfWeek;
+    tm.tm_isdst = -1;
+    return tm;
+}
 
 void SetFallbackDateFormat(const wchar_t* format) {
     FallbackDateFormat = format;

@@ -9,6 +9,7 @@
 // String output: the text is appended to, or replaces, a growable string.
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace rovik {
@@ -68,6 +69,9 @@ void FormatDurationWords(Duration seconds, std::wstring& text);
 // Calendar conversions, exact for every date from 1601 on.
 CalendarTime FileTimeToCalendar(FileTime time);
 FileTime CalendarToFileTime(const CalendarTime& time);
+// The C library's broken-down form, for strftime and mktime; the daylight-saving
+// flag is left to the library (-1).
+std::tm ToTm(const CalendarTime& time);
 
 CalendarTime RecorderTimeToSystemTime(RecorderTime time);
 // Dates outside the RecorderTime range are cut to 32 bits; milliseconds are dropped.
