@@ -233,4 +233,17 @@ void RepaintNow(HWND window) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
+RedrawPause::RedrawPause(HWND control) : control_(control) {
+    SendMessageW(control_, WM_SETREDRAW, FALSE, 0);
+    DefWindowProcW(control_, WM_SETREDRAW, FALSE, 0);
+}
+
+RedrawPause::~RedrawPause() {
+    // The visible bit first: the control's own handling then lays out its
+    // scroll bars for what it now holds.
+    DefWindowProcW(control_, WM_SETREDRAW, TRUE, 0);
+    SendMessageW(control_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(control_, nullptr, TRUE);
+}
+
 } // namespace rovik

@@ -84,4 +84,21 @@ private:
 // thread: what a closed dialog covered is not left unpainted meanwhile.
 void RepaintNow(HWND window);
 
+// Switches a control's redrawing off for a scope and back on, with one redraw,
+// at its end. The system's default handling of WM_SETREDRAW also clears the
+// visible bit; a control that keeps that message to itself (Wine's list view
+// does) would otherwise update its scroll bars for every row added meanwhile,
+// which made filling a list of ten thousand rows up to fifteen times slower on
+// a busy machine.
+class RedrawPause {
+public:
+    explicit RedrawPause(HWND control);
+    ~RedrawPause();
+    RedrawPause(const RedrawPause&) = delete;
+    RedrawPause& operator=(const RedrawPause&) = delete;
+
+private:
+    HWND control_;
+};
+
 } // namespace rovik

@@ -338,21 +338,21 @@ void FileManagerDlg::Navigate(const std::wstring& folder) {
 
     HWND list = List();
     KillTimer(Handle(), ReadTimer);
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    chain_.Clear();
-    const std::vector<FoundEntry> listing = ListFolder(folder_);
-    SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(listing.size()), 0);
-    int index = 0;
-    for (const FoundEntry& found : listing) {
-        InsertRow(chain_.PushFront(FileEntry::FromFound(found)), index++);
+    {
+        RedrawPause pause(list);
+        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+        chain_.Clear();
+        const std::vector<FoundEntry> listing = ListFolder(folder_);
+        SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(listing.size()), 0);
+        int index = 0;
+        for (const FoundEntry& found : listing) {
+            InsertRow(chain_.PushFront(FileEntry::FromFound(found)), index++);
+        }
+        if (IsListingColumn(sortColumn_)) {
+            SortEntries();
+            FocusRow(0);
+        }
     }
-    if (IsListingColumn(sortColumn_)) {
-        SortEntries();
-        FocusRow(0);
-    }
-    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list, nullptr, TRUE);
 
     chain_.StartReading();
     SetTimer(Handle(), ReadTimer, FirstReadDelay, nullptr);
