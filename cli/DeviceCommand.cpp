@@ -28,6 +28,62 @@ namespace {
 constexpr const wchar_t* NotFoundText = L"Диктофон не найден.";
 constexpr const wchar_t* NotFoundHint = L"Укажите его порт: --port PATH.";
 constexpr const wchar_t* UnsupportedText = L"не поддерживается";
+constexpr const wchar_t* PinNeededText =
+    L"Диктофон защищён ПИН-кодом: укажите его (--pin-file F, ROVIK_PIN или --pin PIN).";
+
+// Why no recorder could be used, in words that say what to do about it.
+std::wstring OpenFailureText(const OpenFailure& failure) {
+    const wchar_t* port = failure.port.c_str();
+    const std::wstring notFound = Tr(NotFoundText);
+    switch (failure.reason) {
+    case LinkFailure::None:
+    case LinkFailure::NoPort:
+        return notFound + L" " + Tr(NotFoundHint);
+    case LinkFailure::NoSuchPort:
+        return FormatText(Tr(L"%ls Порта %ls нет.").c_str(), notFound.c_str(), port);
+    case LinkFailure::Busy:
+        return FormatText(Tr(L"Порт %ls занят: им пользуется другая программа.").c_str(), port);
+    case LinkFailure::AccessDenied:
+        return FormatText(Tr(L"Нет доступа к порту %ls.").c_str(), port) + L"\n" +
+               Tr(L"Вступите в группу dialout (sudo adduser $USER dialout) и войдите заново.");
+    case LinkFailure::NoAnswer:
+        return notFound + L"\n" +
+               FormatText(
+                   Tr(L"Устройство на порту %ls не отвечает (время ожидания истекло).").c_str(),
+                   port);
+    case LinkFailure::NotRecorder:
+        return notFound + L"\n" +
+               FormatText(Tr(L"Устройство на порту %ls отвечает, но это не Ровик-15.").c_str(),
+                          port);
+    case LinkFailure::Gone:
+        return FormatText(Tr(L"Диктофон на порту %ls отключился.").c_str(), port);
+    case LinkFailure::Other:
+        break;
+    }
+    // The system's own words, read when the failure happened.
+    return FileException(FileOperation::Open, failure.port, failure.code).Message();
+}
+
+// A command whose recorder stops answering or goes away part way says which
+// after the device failure's own first line. A time-out has no system text of
+// its own: the one the thread holds then is stale and is not shown.
+template <int (*Run)()> int Guarded() {
+    try {
+        return Run();
+    } catch (const LinkException& e) {
+        const std::wstring text = e.Message();
+        const std::wstring first = text.substr(0, text.find(L'\n'));
+        switch (e.Reason()) {
+        case LinkFailure::NoAnswer:
+            throw TextException(first + L"\n" +
+                                Tr(L"Диктофон перестал отвечать (время ожидания истекло)."));
+        case LinkFailure::Gone:
+            throw TextException(first + L"\n" + Tr(L"Диктофон отключился во время команды."));
+        default:
+            throw;
+        }
+    }
+}
 
 std::optional<std::string> portOption;
 std::optional<std::string> pinOption;
@@ -68,11 +124,12 @@ public:
         if (port_)
             link_.SetTransport(NamedPortTransport(FromUtf8(*port_)));
         if (!link_.Open())
-            throw TextException(
-                port_ ? FormatText(L"%ls (%ls)", Tr(NotFoundText).c_str(), FromUtf8(*port_).c_str())
-                      : Tr(NotFoundText) + L" " + Tr(NotFoundHint));
-        if (!link_.CheckPin(PinValue::None()) &&
-            !(pin_ && link_.CheckPin(PinValue::FromText(FromUtf8(*pin_)))))
+            throw TextException(OpenFailureText(link_.LastOpenFailure()));
+        if (link_.CheckPin(PinValue::None()))
+            return link_;
+        if (!pin_)
+            throw TextException(Tr(WrongPinText) + L"\n" + Tr(PinNeededText));
+        if (!link_.CheckPin(PinValue::FromText(FromUtf8(*pin_))))
             throw TextException(WrongPinText);
         return link_;
     }
@@ -363,17 +420,19 @@ constexpr const char* DeviceStatuses =
 
 const RegisterCommand info{
     {"device info", "the recorder's serial number, firmware, battery and clock", DefineJson,
-     RunInfo, "rovik device info\nROVIK_PORT=/dev/ttyACM0 rovik device info --json",
+     Guarded<RunInfo>, "rovik device info\nROVIK_PORT=/dev/ttyACM0 rovik device info --json",
      DeviceStatuses}};
 const RegisterCommand clock{{"device clock", "show or set the recorder's clock", DefineClock,
-                             RunClock, "rovik device clock --set now", DeviceStatuses}};
+                             Guarded<RunClock>, "rovik device clock --set now", DeviceStatuses}};
 const RegisterCommand settings{{"device settings", "the recording settings", DefineJson,
-                                RunSettings, "rovik device settings --pin-file ~/.rovik-pin",
-                                DeviceStatuses}};
+                                Guarded<RunSettings>,
+                                "rovik device settings --pin-file ~/.rovik-pin", DeviceStatuses}};
 const RegisterCommand timers{{"device timers", "the five timers with their next switch-on",
-                              DefineJson, RunTimers, "rovik device timers", DeviceStatuses}};
-const RegisterCommand debug{{"device debug", "the recorder's debug text", DefineJson, RunDebug,
-                             "rovik device debug --port /dev/rovik-15", DeviceStatuses}};
+                              DefineJson, Guarded<RunTimers>, "rovik device timers",
+                              DeviceStatuses}};
+const RegisterCommand debug{{"device debug", "the recorder's debug text", DefineJson,
+                             Guarded<RunDebug>, "rovik device debug --port /dev/rovik-15",
+                             DeviceStatuses}};
 
 } // namespace
 

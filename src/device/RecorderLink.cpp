@@ -36,6 +36,7 @@ void RecorderLink::SetTransport(std::unique_ptr<LinkTransport> transport) {
 bool RecorderLink::Open() {
     if (IsOpen())
         return true;
+    openFailure_ = {LinkFailure::NoPort, {}, 0};
     std::vector<std::wstring> paths;
     try {
         paths = transport_->FindPorts();
@@ -45,18 +46,33 @@ bool RecorderLink::Open() {
     for (const auto& path : paths) {
         try {
             port_ = transport_->OpenPort(path);
-            if (port_ == nullptr)
+            if (port_ == nullptr) {
+                const SystemErrorCode code = LastSystemError();
+                NoteOpenFailure({PortOpenFailure(code), path, code});
                 continue;
+            }
             open_ = true;
             if (Identify())
                 return true;
-        } catch (...) {
+            NoteOpenFailure({LinkFailure::NotRecorder, path, 0});
+        } catch (const LinkException& e) {
             // A device that fails to answer is simply not the recorder.
+            NoteOpenFailure({e.Reason(), path, e.Code()});
+        } catch (...) {
+            NoteOpenFailure({LinkFailure::Other, path, 0});
         }
         open_ = false;
         port_.reset();
     }
     return false;
+}
+
+// Keeps the failure that tells the user most: of several candidate ports, the
+// one that was there but refused (access, busy) or answered wrongly outranks
+// one that was not there at all.
+void RecorderLink::NoteOpenFailure(OpenFailure failure) {
+    if (static_cast<int>(failure.reason) > static_cast<int>(openFailure_.reason))
+        openFailure_ = std::move(failure);
 }
 
 // Identification and capability query; false when the device is not a recorder.
@@ -107,7 +123,7 @@ void RecorderLink::SendBytes(const void* bytes, std::size_t count) {
     const auto* p = static_cast<const std::uint8_t*>(bytes);
     // The thread's last error, not the short count, is what the message names.
     if (port_->Write(p, count) != count)
-        throw RovikException();
+        throw LinkException(LinkFailure::NoAnswer);
 }
 
 void RecorderLink::ReceiveBytes(void* buffer, std::size_t count) {
@@ -115,7 +131,7 @@ void RecorderLink::ReceiveBytes(void* buffer, std::size_t count) {
         throw RovikException(0);
     auto* p = static_cast<std::uint8_t*>(buffer);
     if (port_->Read(p, count) != count)
-        throw RovikException();
+        throw LinkException(LinkFailure::NoAnswer);
 }
 
 void RecorderLink::SetTimeouts(std::uint32_t milliseconds) {

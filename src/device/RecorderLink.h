@@ -26,6 +26,14 @@
 
 namespace rovik {
 
+// Why the last Open found no recorder: the most telling failure among the
+// ports it tried, that port, and the system's error code read at the failure.
+struct OpenFailure {
+    LinkFailure reason = LinkFailure::None;
+    std::wstring port;
+    SystemErrorCode code = 0;
+};
+
 constexpr std::uint16_t RecorderVendorId = 0x7E21;
 constexpr std::uint16_t RecorderProductId = 0x0C3A;
 
@@ -128,12 +136,14 @@ public:
     // Finds, opens and identifies the recorder; true when the link is open.
     // Never throws: every failure means "no recorder".
     bool Open();
+    // Why the last Open returned false.
+    const OpenFailure& LastOpenFailure() const { return openFailure_; }
     // Closes the port once no command is running. The identification stays.
     void Close();
     bool IsOpen() const;
 
     // Exact-length transfers under the current time-outs; a failed or short
-    // transfer throws RovikException. They do not take the lock.
+    // transfer throws LinkException (a short one: NoAnswer). They do not take the lock.
     void SendBytes(const void* bytes, std::size_t count);
     void ReceiveBytes(void* buffer, std::size_t count);
     void SetTimeouts(std::uint32_t milliseconds);
@@ -221,6 +231,7 @@ private:
         return Reply<std::array<std::uint8_t, 1>>(command, request)[0];
     }
     bool Identify();
+    void NoteOpenFailure(OpenFailure failure);
 
     std::unique_ptr<LinkTransport> transport_;
     std::unique_ptr<SerialPort> port_;
@@ -230,6 +241,7 @@ private:
     RecorderIdentity identity_;
     CapabilityBytes capabilities_;
     bool sectorPause_ = false;
+    OpenFailure openFailure_;
 };
 
 // The process-wide link, created closed on first use.

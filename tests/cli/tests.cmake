@@ -10,6 +10,10 @@ if(NOT WIN32)
     add_test(NAME cli.batch_and_streams
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/batch_test.sh $<TARGET_FILE:rovik>
                      $<TARGET_FILE:rovik-recfixture> $<TARGET_FILE:rovik-wmembed>)
+    # Why a recorder could not be used, in both languages, and where the port and PIN come from.
+    add_test(NAME cli.device_failures
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/device_test.sh $<TARGET_FILE:rovik>
+                     $<TARGET_FILE:rovik-recsim> ${CMAKE_BINARY_DIR}/locale)
 endif()
 
 if(NOT WIN32)

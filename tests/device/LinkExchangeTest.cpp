@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 using namespace rovik;
@@ -114,6 +116,72 @@ TEST_F(LinkExchange, AMissingPortIsNoRecorder) {
     EXPECT_FALSE(own.Open());
     EXPECT_FALSE(own.IsOpen());
 }
+
+// A tool that finds no recorder tells its user why: each fault of the
+// simulator, a missing port and (natively) a file that is no serial port.
+TEST_F(LinkExchange, OpenKeepsTheReasonNoRecorderWasFound) {
+    const struct {
+        const char* fault;
+        LinkFailure reason;
+    } cases[] = {
+        {"silent", LinkFailure::NoAnswer},
+        {"partial", LinkFailure::NoAnswer},
+        {"slow 400", LinkFailure::NoAnswer},
+        {"wrong-identity", LinkFailure::NotRecorder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        SimulatedRecorder recorder(Settings{{"fault", c.fault}});
+        RecorderLink own(NamedPortTransport(recorder.PortPath()));
+        EXPECT_FALSE(own.Open());
+        EXPECT_EQ(own.LastOpenFailure().reason, c.reason);
+#ifndef _WIN32
+        EXPECT_EQ(own.LastOpenFailure().port, recorder.PortPath());
+#endif
+    }
+#ifndef _WIN32
+    RecorderLink missing(NamedPortTransport(L"/nonexistent/rovik-port"));
+    EXPECT_FALSE(missing.Open());
+    EXPECT_EQ(missing.LastOpenFailure().reason, LinkFailure::NoSuchPort);
+    // Not a tty: the system's own reason, read at the failure, not the error
+    // code some earlier call left behind.
+    const std::string file = ::testing::TempDir() + "rovik-not-a-port";
+    std::fclose(std::fopen(file.c_str(), "w"));
+    RecorderLink notPort(NamedPortTransport(std::wstring(file.begin(), file.end())));
+    SetLastSystemError(ENOENT);
+    EXPECT_FALSE(notPort.Open());
+    EXPECT_EQ(notPort.LastOpenFailure().reason, LinkFailure::Other);
+    EXPECT_EQ(notPort.LastOpenFailure().code, SystemErrorCode{ENOTTY});
+    std::remove(file.c_str());
+#endif
+    // Opened after all: the last failure is no longer the story.
+    Connect();
+    EXPECT_TRUE(link->IsOpen());
+}
+
+#ifndef _WIN32
+// Part way through a command: a time-out and a recorder that went away are told apart.
+TEST_F(LinkExchange, ACommandFailureSaysWhetherTheRecorderWentSilentOrAway) {
+    Connect();
+    sim->Set("fault", "slow 1300");
+    try {
+        link->ReadClock();
+        ADD_FAILURE() << "a late reply must throw";
+    } catch (const LinkException& e) {
+        EXPECT_EQ(e.Reason(), LinkFailure::NoAnswer);
+    }
+    // A fresh recorder, so that the late reply cannot reach the next command.
+    Connect();
+    sim->Set("fault", "vanish 1");
+    EXPECT_TRUE(link->Ping());
+    try {
+        link->ReadPowerState();
+        ADD_FAILURE() << "a command to a vanished recorder must throw";
+    } catch (const LinkException& e) {
+        EXPECT_EQ(e.Reason(), LinkFailure::Gone);
+    }
+}
+#endif
 
 TEST_F(LinkExchange, EveryCommandSendsItsExactBytes) {
     Connect();

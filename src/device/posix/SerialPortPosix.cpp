@@ -55,7 +55,7 @@ private:
             if (ready < 0) {
                 if (errno == EINTR)
                     continue;
-                throw RovikException();
+                throw LinkException(LinkFailure::Other);
             }
             if (ready == 0) {
                 errno = entryError;
@@ -65,12 +65,12 @@ private:
             if (moved < 0) {
                 if (errno == EAGAIN || errno == EINTR)
                     continue;
-                throw RovikException();
+                // A USB tty whose device is unplugged answers EIO or ENXIO.
+                const bool gone = errno == EIO || errno == ENXIO || errno == ENODEV;
+                throw LinkException(gone ? LinkFailure::Gone : LinkFailure::Other);
             }
-            if (moved == 0 && (fd.revents & (POLLHUP | POLLERR)) != 0) {
-                errno = EIO;
-                throw RovikException();
-            }
+            if (moved == 0 && (fd.revents & (POLLHUP | POLLERR)) != 0)
+                throw LinkException(EIO, LinkFailure::Gone);
             done += static_cast<std::size_t>(moved);
         }
         return done;
@@ -98,6 +98,38 @@ private:
 
 } // namespace
 
+namespace {
+
+// Closes the half-opened port and returns null with the failure's errno, which
+// the close must not replace.
+std::unique_ptr<SerialPort> FailedOpen(std::unique_ptr<PosixSerialPort> port) {
+    const int error = errno;
+    port.reset();
+    errno = error;
+    return nullptr;
+}
+
+} // namespace
+
+LinkFailure PortOpenFailure(SystemErrorCode code) {
+    switch (code) {
+    case ENOENT:
+    case ENOTDIR:
+        return LinkFailure::NoSuchPort;
+    case EACCES:
+    case EPERM:
+        return LinkFailure::AccessDenied;
+    case EBUSY:
+    case EWOULDBLOCK:
+        return LinkFailure::Busy;
+    case ENXIO:
+    case ENODEV:
+        return LinkFailure::Gone;
+    default:
+        return LinkFailure::Other;
+    }
+}
+
 std::unique_ptr<SerialPort> OpenSystemPort(const std::wstring& path) {
     const int fd = ::open(ToUtf8(path).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -105,10 +137,10 @@ std::unique_ptr<SerialPort> OpenSystemPort(const std::wstring& path) {
     auto port = std::make_unique<PosixSerialPort>(fd);
     // Exclusive use among cooperating programs, like a COM port.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return nullptr;
+        return FailedOpen(std::move(port));
     termios mode{};
     if (::tcgetattr(fd, &mode) != 0)
-        return nullptr;
+        return FailedOpen(std::move(port));
     ::cfmakeraw(&mode);
     mode.c_cc[VMIN] = 0;
     mode.c_cc[VTIME] = 0;

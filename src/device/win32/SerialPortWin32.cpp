@@ -154,6 +154,20 @@ public:
 
 } // namespace
 
+LinkFailure PortOpenFailure(SystemErrorCode code) {
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return LinkFailure::NoSuchPort;
+    // A COM port that another program holds refuses the second opener access.
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return LinkFailure::Busy;
+    default:
+        return LinkFailure::Other;
+    }
+}
+
 std::unique_ptr<SerialPort> OpenSystemPort(const std::wstring& path) {
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
