@@ -59,6 +59,11 @@ value 'r[0]["time"] == "2009-03-21T07:05:00+03:00" and r[0]["number"] == 15001'
 "$embed" whole.wav --audio silence --bytes 20480 --time 3446607900 >/dev/null
 conforms 0 "check-row check" check --json whole.wav
 value 'r[-1]["verdict"] == "intact"'
+# Several files, some that cannot be read (missing, a folder): the others keep
+# their records, and each unreadable one gets its verdict record with a one-line reason.
+conforms 3 "check-row check" check --json whole.wav missing.wav . mark.wav
+value '[(x["file"], x["verdict"]) for x in r if x["type"] == "check"] == [("whole.wav", "intact"), ("missing.wav", "unreadable"), (".", "unreadable"), ("mark.wav", "damaged")]'
+value 'all(x["reason"] and "\n" not in x["reason"] for x in r if x.get("verdict") == "unreadable")'
 
 # verify: one record per file, with the reason of a file that could not be checked.
 "$rovik" key export-public pub.key >/dev/null 2>&1 || fail "export-public"
