@@ -31,7 +31,8 @@ constexpr const wchar_t* UnsupportedText = L"не поддерживается";
 constexpr const wchar_t* PinNeededText =
     L"Диктофон защищён ПИН-кодом: укажите его (--pin-file F, ROVIK_PIN или --pin PIN).";
 
-// Why no recorder could be used, in words that say what to do about it.
+// Why no recorder could be used, in words that say what to do about it: one
+// line of sentences, the first as the Windows program says it.
 std::wstring OpenFailureText(const OpenFailure& failure) {
     const wchar_t* port = failure.port.c_str();
     const std::wstring notFound = Tr(NotFoundText);
@@ -44,15 +45,15 @@ std::wstring OpenFailureText(const OpenFailure& failure) {
     case LinkFailure::Busy:
         return FormatText(Tr(L"Порт %ls занят: им пользуется другая программа.").c_str(), port);
     case LinkFailure::AccessDenied:
-        return FormatText(Tr(L"Нет доступа к порту %ls.").c_str(), port) + L"\n" +
+        return FormatText(Tr(L"Нет доступа к порту %ls.").c_str(), port) + L" " +
                Tr(L"Вступите в группу dialout (sudo adduser $USER dialout) и войдите заново.");
     case LinkFailure::NoAnswer:
-        return notFound + L"\n" +
+        return notFound + L" " +
                FormatText(
                    Tr(L"Устройство на порту %ls не отвечает (время ожидания истекло).").c_str(),
                    port);
     case LinkFailure::NotRecorder:
-        return notFound + L"\n" +
+        return notFound + L" " +
                FormatText(Tr(L"Устройство на порту %ls отвечает, но это не Ровик-15.").c_str(),
                           port);
     case LinkFailure::Gone:
@@ -128,7 +129,7 @@ public:
         if (link_.CheckPin(PinValue::None()))
             return link_;
         if (!pin_)
-            throw TextException(Tr(WrongPinText) + L"\n" + Tr(PinNeededText));
+            throw TextException(Tr(WrongPinText) + L" " + Tr(PinNeededText));
         if (!link_.CheckPin(PinValue::FromText(FromUtf8(*pin_))))
             throw TextException(WrongPinText);
         return link_;

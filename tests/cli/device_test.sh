@@ -70,11 +70,11 @@ while IFS='#' read -r arguments status russian english; do
     expect C.UTF-8 "$status" "rovik: $command: ${english//@/$work}" "$rovik" $arguments
 done <<'TABLE'
 device info --port @/absent#3#Диктофон не найден. Порта @/absent нет.#Recorder not found. There is no port @/absent.
-device info --port @/silent#3#Диктофон не найден.: Устройство на порту @/silent не отвечает (время ожидания истекло).#Recorder not found.: The device on the port @/silent does not answer (timed out).
-device settings --port @/partial#3#Диктофон не найден.: Устройство на порту @/partial не отвечает (время ожидания истекло).#Recorder not found.: The device on the port @/partial does not answer (timed out).
-device clock --port @/slow#3#Диктофон не найден.: Устройство на порту @/slow не отвечает (время ожидания истекло).#Recorder not found.: The device on the port @/slow does not answer (timed out).
-device timers --port @/stranger#3#Диктофон не найден.: Устройство на порту @/stranger отвечает, но это не Ровик-15.#Recorder not found.: The device on the port @/stranger answers, but it is not a Rovik-15.
-device info --port @/pinned#3#Неправильный ПИН-код.: Диктофон защищён ПИН-кодом: укажите его (--pin-file F, ROVIK_PIN или --pin PIN).#Wrong PIN.: The recorder is protected by a PIN: give it (--pin-file F, ROVIK_PIN or --pin PIN).
+device info --port @/silent#3#Диктофон не найден. Устройство на порту @/silent не отвечает (время ожидания истекло).#Recorder not found. The device on the port @/silent does not answer (timed out).
+device settings --port @/partial#3#Диктофон не найден. Устройство на порту @/partial не отвечает (время ожидания истекло).#Recorder not found. The device on the port @/partial does not answer (timed out).
+device clock --port @/slow#3#Диктофон не найден. Устройство на порту @/slow не отвечает (время ожидания истекло).#Recorder not found. The device on the port @/slow does not answer (timed out).
+device timers --port @/stranger#3#Диктофон не найден. Устройство на порту @/stranger отвечает, но это не Ровик-15.#Recorder not found. The device on the port @/stranger answers, but it is not a Rovik-15.
+device info --port @/pinned#3#Неправильный ПИН-код. Диктофон защищён ПИН-кодом: укажите его (--pin-file F, ROVIK_PIN или --pin PIN).#Wrong PIN. The recorder is protected by a PIN: give it (--pin-file F, ROVIK_PIN or --pin PIN).
 device info --port @/pinned --pin 1234#3#Неправильный ПИН-код.#Wrong PIN.
 device info --port @/file#3#Ошибка открытия файла "@/file": *ioctl#Cannot open the file "@/file": Inappropriate ioctl for device
 TABLE
@@ -113,9 +113,9 @@ else
     chmod 000 "$(realpath "$pty")"
 fi
 for port in "$pty" "$work/locked"; do
-    expect ru_RU.UTF-8 3 "rovik: device info: Нет доступа к порту $port.: Вступите в группу dialout (sudo adduser \$USER dialout) и войдите заново." \
+    expect ru_RU.UTF-8 3 "rovik: device info: Нет доступа к порту $port. Вступите в группу dialout (sudo adduser \$USER dialout) и войдите заново." \
         "${as_user[@]}" "$rovik" device info --port "$port"
-    expect C.UTF-8 3 "rovik: device info: No access to the port $port.: Join the group dialout (sudo adduser \$USER dialout) and log in again." \
+    expect C.UTF-8 3 "rovik: device info: No access to the port $port. Join the group dialout (sudo adduser \$USER dialout) and log in again." \
         "${as_user[@]}" "$rovik" device info --port "$port"
 done
 
