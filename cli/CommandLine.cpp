@@ -4,6 +4,7 @@
 // never tell different stories.
 
 #include "Cli.h"
+#include "Language.h"
 
 #include "base/Errors.h"
 #include "base/Version.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 
 namespace rovik::cli {
@@ -27,12 +29,16 @@ Verbosity verbosity = Verbosity::Normal;
 const std::set<std::string> CommonOptions = {"--help", "--quiet", "--verbose"};
 
 constexpr const char* CommonStatuses =
-    "  0    done, or a positive verdict (verify: authentic; check: intact)\n"
-    "  1    a negative verdict (verify: changed; check: gaps or no watermarks)\n"
-    "  2    a wrong command line\n"
-    "  3    the command could not do its job (missing signature, bad key file,\n"
-    "       unreadable or unsupported file, recorder absent, ...)\n"
-    "  130  interrupted by Ctrl+C\n";
+    "0    done, or a positive verdict (verify: authentic; check: intact)\n"
+    "1    a negative verdict (verify: changed; check: gaps or no watermarks)\n"
+    "2    a wrong command line\n"
+    "3    the command could not do its job (missing signature, bad key file,\n"
+    "     unreadable or unsupported file, recorder absent, ...)\n"
+    "130  interrupted by Ctrl+C\n";
+
+std::string H(const std::string& english) {
+    return HelpText(english);
+}
 
 std::vector<std::string> SplitWords(const std::string& text) {
     std::vector<std::string> words;
@@ -169,47 +175,24 @@ std::string Synopsis(const Command& command) {
 }
 
 // Text folded at spaces into lines of at most HelpWidth, each after indent.
+// Columns a UTF-8 text takes: its characters, not its bytes.
+std::size_t Columns(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
 std::string Wrapped(const std::string& text, std::size_t indent) {
     constexpr std::size_t HelpWidth = 79;
     std::string out, line;
     for (const std::string& word : SplitWords(text)) {
-        if (!line.empty() && indent + line.size() + 1 + word.size() > HelpWidth) {
+        if (!line.empty() && indent + Columns(line) + 1 + Columns(word) > HelpWidth) {
             out += std::string(indent, ' ') + line + "\n";
             line.clear();
         }
         line += (line.empty() ? "" : " ") + word;
     }
     return out + std::string(indent, ' ') + line + "\n";
-}
-
-std::string OverviewLine(const Command& command) {
-    const std::string synopsis = Synopsis(command);
-    return "  rovik " + command.name + (synopsis.empty() ? "" : " " + synopsis) + "\n" +
-           Wrapped(command.summary, 6);
-}
-
-std::string Overview() {
-    std::string text = "Usage: rovik COMMAND [ARGUMENTS]\n\nCommands:\n";
-    for (const Command& command : Commands())
-        text += OverviewLine(command);
-    text += "\nThe help of one command: rovik help COMMAND, or rovik COMMAND --help.\n"
-            "rovik --help prints this text, rovik --version the version.\n"
-            "\nEvery command also takes:\n"
-            "  -q, --quiet     print only errors (the data asked for still goes to stdout)\n"
-            "  -v, --verbose   print more detail on stderr\n"
-            "  -h, --help      print the command's help\n"
-            "\nExit status (every command):\n";
-    text += CommonStatuses;
-    text += "Messages go to stderr whenever stdout carries data.\n";
-    return text;
-}
-
-std::string GroupHelp(const std::string& group) {
-    std::string text = "Usage: rovik " + group + " SUBCOMMAND [ARGUMENTS]\n\nSubcommands:\n";
-    for (const std::string& member : GroupMembers(group))
-        text += OverviewLine(*FindCommand(group + " " + member));
-    text += "\nrovik " + group + " SUBCOMMAND --help prints the help of one.\n";
-    return text;
 }
 
 std::string Indented(const std::string& lines) {
@@ -219,11 +202,104 @@ std::string Indented(const std::string& lines) {
     return text;
 }
 
+// Lines "N    meaning", a meaning that goes on over the next indented lines;
+// in Russian each meaning is translated whole and folded again.
+std::string StatusLines(const std::string& lines) {
+    if (!SpeaksRussian())
+        return Indented(lines);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& line : SplitLines(lines)) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos)
+            continue;
+        if (std::isdigit(static_cast<unsigned char>(line[0])) != 0) {
+            const std::size_t gap = line.find(' ');
+            const std::size_t text = line.find_first_not_of(' ', gap);
+            entries.emplace_back(line.substr(0, gap),
+                                 text == std::string::npos ? "" : line.substr(text));
+        } else if (!entries.empty()) {
+            entries.back().second += " " + line.substr(start);
+        }
+    }
+    std::string text;
+    for (const auto& [status, meaning] : entries) {
+        std::string folded = Wrapped(H(meaning), 7);
+        folded.replace(0, 2 + status.size(), "  " + status);
+        text += folded;
+    }
+    return text;
+}
+
+// CLI11's own messages, in Russian where one of these forms.
+std::string ParserMessage(const std::string& message) {
+    if (!SpeaksRussian())
+        return message;
+    static const std::pair<const char*, const char*> forms[] = {
+        {"^(\\S+) is required$", "$1 is required"},
+        {"^(\\S+) excludes (\\S+)$", "$1 excludes $2"},
+        {"^(\\S+): (\\d+) required (\\S+) missing$", "$1: $3 missing"},
+        {"^Could not convert: (.*)$", "could not read the value: $1"},
+    };
+    for (const auto& [pattern, english] : forms) {
+        const std::regex form(pattern);
+        if (std::regex_match(message, form))
+            return std::regex_replace(message, form, H(english));
+    }
+    return message;
+}
+
+std::string OverviewLine(const Command& command) {
+    const std::string synopsis = Synopsis(command);
+    return "  rovik " + command.name + (synopsis.empty() ? "" : " " + synopsis) + "\n" +
+           Wrapped(H(command.summary), 6);
+}
+
+std::string Overview() {
+    std::string text =
+        H("Usage:") + " rovik " + H("COMMAND [ARGUMENTS]") + "\n\n" + H("Commands:") + "\n";
+    for (const Command& command : Commands())
+        text += OverviewLine(command);
+    text += "\n" + H("The help of one command: rovik help COMMAND, or rovik COMMAND --help.") +
+            "\n" + H("rovik --help prints this text, rovik --version the version.") + "\n\n" +
+            H("Every command also takes:") + "\n" + "  -q, --quiet     " +
+            H("print only errors (the data asked for still goes to stdout)") + "\n" +
+            "  -v, --verbose   " + H("print more detail on stderr") + "\n" + "  -h, --help      " +
+            H("print the command's help") + "\n\n" + H("Exit status (every command):") + "\n";
+    text += StatusLines(CommonStatuses);
+    text += H("Messages go to stderr whenever stdout carries data.") + "\n";
+    return text;
+}
+
+std::string GroupHelp(const std::string& group) {
+    std::string text = H("Usage:") + " rovik " + group + " " + H("SUBCOMMAND [ARGUMENTS]") +
+                       "\n\n" + H("Subcommands:") + "\n";
+    for (const std::string& member : GroupMembers(group))
+        text += OverviewLine(*FindCommand(group + " " + member));
+    text += "\nrovik " + group + " " + H("SUBCOMMAND --help prints the help of one.") + "\n";
+    return text;
+}
+
+// An option's description in the help's right-hand column, from column 24 on:
+// the English as it was folded by hand, the Russian folded here.
+std::string OptionDescription(const std::string& english) {
+    constexpr std::size_t Column = 24;
+    if (SpeaksRussian()) {
+        std::string text = H(english);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return Wrapped(text, Column).substr(Column);
+    }
+    std::string description = english;
+    for (std::size_t end = 0; (end = description.find('\n', end)) != std::string::npos;
+         end += 1 + Column)
+        description.insert(end + 1, std::string(Column, ' '));
+    return description + "\n";
+}
+
 std::string CommandHelp(const Command& command) {
     bool quiet = false, verbose = false;
     const auto app = MakeApp(command, quiet, verbose);
-    std::string text = "Usage: rovik " + command.name + " " + Synopsis(command) + "\n" +
-                       Wrapped(command.summary, 0);
+    std::string text = H("Usage:") + " rovik " + command.name + " " + Synopsis(command) + "\n" +
+                       Wrapped(H(command.summary), 0);
     std::string arguments, options;
     // The command's own options first, then those every command has.
     std::vector<const CLI::Option*> listed;
@@ -247,33 +323,32 @@ std::string CommandHelp(const Command& command) {
         }
         std::string line = "  " + names;
         line += line.size() < 24 ? std::string(24 - line.size(), ' ') : "\n" + std::string(24, ' ');
-        std::string description = option->get_description();
-        for (std::size_t end = 0; (end = description.find('\n', end)) != std::string::npos;
-             end += 1 + 24)
-            description.insert(end + 1, std::string(24, ' '));
-        line += description + "\n";
+        line += OptionDescription(option->get_description());
         (option->get_positional() && !option->nonpositional() ? arguments : options) += line;
     }
     if (!arguments.empty())
-        text += "\nArguments:\n" + arguments;
-    text += "\nOptions:\n" + options;
-    text += "\nExample:\n" + Indented(command.example);
-    text += "\nExit status:\n";
-    text += command.statuses.empty() ? CommonStatuses : Indented(command.statuses);
+        text += "\n" + H("Arguments:") + "\n" + arguments;
+    text += "\n" + H("Options:") + "\n" + options;
+    text += "\n" + H("Example:") + "\n" + Indented(command.example);
+    text += "\n" + H("Exit status:") + "\n";
+    text += StatusLines(command.statuses.empty() ? CommonStatuses : command.statuses);
     return text;
+}
+
+// "Did you mean 'a' or 'b'?" on a line of its own; nothing without names.
+std::string DidYouMean(const std::vector<std::string>& close) {
+    std::string text;
+    for (std::size_t i = 0; i < close.size(); ++i)
+        text += (i == 0 ? H("Did you mean") + " " : " " + H("or") + " ") + "'" + close[i] + "'";
+    return close.empty() ? text : text + "?\n";
 }
 
 // "rovik: unknown command 'chek'" with the closest names, and where to look.
 int UnknownWord(const std::string& prefix, const std::string& typed,
                 const std::vector<std::string>& names, const std::string& helpLine) {
-    std::string text = prefix + "unknown " + (typed.rfind('-', 0) == 0 ? "option" : "command") +
-                       " '" + typed + "'\n";
-    const std::vector<std::string> close = Suggestions(typed, names);
-    for (std::size_t i = 0; i < close.size(); ++i)
-        text += (i == 0 ? "Did you mean " : " or ") + ("'" + close[i] + "'");
-    if (!close.empty())
-        text += "?\n";
-    text += helpLine;
+    std::string text = prefix + H(typed.rfind('-', 0) == 0 ? "unknown option" : "unknown command") +
+                       " '" + typed + "'\n" + DidYouMean(Suggestions(typed, names));
+    text += helpLine + "\n";
     Print(stderr, text);
     return ExitUsage;
 }
@@ -287,7 +362,7 @@ int ShowHelp(std::vector<std::string> words) {
     }
     const std::vector<std::string> groups = TopWords();
     if (std::find(groups.begin(), groups.end(), words[0]) == groups.end())
-        return UnknownWord("rovik help: ", words[0], groups, "rovik --help lists the commands.\n");
+        return UnknownWord("rovik help: ", words[0], groups, H("rovik --help lists the commands."));
     if (const Command* command = FindCommand(words[0]); command && words.size() == 1) {
         Print(stdout, CommandHelp(*command));
         return ExitSuccess;
@@ -301,7 +376,7 @@ int ShowHelp(std::vector<std::string> words) {
         return ExitSuccess;
     }
     return UnknownWord("rovik help " + words[0] + ": ", words[1], GroupMembers(words[0]),
-                       "rovik " + words[0] + " --help lists its subcommands.\n");
+                       "rovik " + words[0] + " --help " + H("lists its subcommands."));
 }
 
 // The first word the command could not place: an unknown option with the
@@ -309,10 +384,10 @@ int ShowHelp(std::vector<std::string> words) {
 std::string UnexpectedWords(const CLI::App& app) {
     const std::vector<std::string> extras = app.remaining();
     if (extras.empty())
-        return "unexpected arguments\n";
+        return H("unexpected arguments") + "\n";
     const std::string& word = extras.front();
     if (word.size() < 2 || word[0] != '-')
-        return "unexpected argument '" + word + "'\n";
+        return H("unexpected argument") + " '" + word + "'\n";
     std::vector<std::string> names;
     for (const CLI::Option* option : app.get_options()) {
         for (const std::string& name : option->get_lnames())
@@ -321,18 +396,14 @@ std::string UnexpectedWords(const CLI::App& app) {
             names.push_back("-" + name);
     }
     const std::string typed = word.substr(0, word.find('='));
-    std::string text = "unknown option '" + typed + "'\n";
-    const std::vector<std::string> close = Suggestions(typed, names);
-    for (std::size_t i = 0; i < close.size(); ++i)
-        text += (i == 0 ? "Did you mean " : " or ") + ("'" + close[i] + "'");
-    return close.empty() ? text : text + "?\n";
+    return H("unknown option") + " '" + typed + "'\n" + DidYouMean(Suggestions(typed, names));
 }
 
 int ParseAndRun(const Command& command, std::vector<std::string> arguments) {
     bool quiet = false, verbose = false;
     const auto app = MakeApp(command, quiet, verbose);
-    const std::string usage = "Usage: rovik " + command.name + " " + Synopsis(command) + "\n" +
-                              "rovik " + command.name + " --help tells more.\n";
+    const std::string usage = H("Usage:") + " rovik " + command.name + " " + Synopsis(command) +
+                              "\n" + "rovik " + command.name + " --help " + H("tells more.") + "\n";
     try {
         std::reverse(arguments.begin(), arguments.end());
         app->parse(arguments);
@@ -343,7 +414,7 @@ int ParseAndRun(const Command& command, std::vector<std::string> arguments) {
         Print(stderr, "rovik " + command.name + ": " + UnexpectedWords(*app) + usage);
         return ExitUsage;
     } catch (const CLI::ParseError& e) {
-        Print(stderr, "rovik " + command.name + ": " + e.what() + "\n" + usage);
+        Print(stderr, "rovik " + command.name + ": " + ParserMessage(e.what()) + "\n" + usage);
         return ExitUsage;
     }
     verbosity = quiet ? Verbosity::Quiet : verbose ? Verbosity::Verbose : Verbosity::Normal;
@@ -351,7 +422,7 @@ int ParseAndRun(const Command& command, std::vector<std::string> arguments) {
     try {
         return command.run();
     } catch (const UsageError& e) {
-        Print(stderr, "rovik " + command.name + ": " + e.what() + "\n" + usage);
+        Print(stderr, "rovik " + command.name + ": " + H(e.what()) + "\n" + usage);
         return ExitUsage;
     } catch (const Exception& e) {
         PrintError(e.Message());
@@ -388,20 +459,20 @@ int RunCommandLine(const std::vector<std::string>& words) {
 
     const std::vector<std::string> top = TopWords();
     if (std::find(top.begin(), top.end(), words[0]) == top.end())
-        return UnknownWord("rovik: ", words[0], top, "rovik --help lists the commands.\n");
+        return UnknownWord("rovik: ", words[0], top, H("rovik --help lists the commands."));
     // A group: its subcommands, asked for or not.
     const std::string& group = words[0];
     if (words.size() == 1 || words[1] == "--help" || words[1] == "-h") {
         const bool asked = words.size() > 1;
         if (!asked)
-            Print(stderr, "rovik " + group + ": which subcommand?\n\n");
+            Print(stderr, "rovik " + group + ": " + H("which subcommand?") + "\n\n");
         Print(asked ? stdout : stderr, GroupHelp(group));
         return asked ? ExitSuccess : ExitUsage;
     }
     if (const Command* command = FindCommand(group + " " + words[1]))
         return ParseAndRun(*command, std::vector<std::string>(words.begin() + 2, words.end()));
     return UnknownWord("rovik " + group + ": ", words[1], GroupMembers(group),
-                       "rovik " + group + " --help lists its subcommands.\n");
+                       "rovik " + group + " --help " + H("lists its subcommands."));
 }
 
 } // namespace rovik::cli

@@ -14,6 +14,7 @@ namespace rovik::cli {
 namespace {
 
 constexpr const char* Domain = "rovik";
+constexpr const char* HelpDomain = "rovik-help";
 bool Russian = false;
 
 bool IsCLocale(const char* name) {
@@ -73,8 +74,10 @@ void SetUpLanguage() {
     // One language for rovik's texts and the system's (strerror's catalog).
     ::setenv("LANGUAGE", Russian ? "ru" : "en", 1);
     const char* folder = NonEmptyVariable("TEXTDOMAINDIR");
-    ::bindtextdomain(Domain, folder != nullptr ? folder : ROVIK_LOCALE_DIR);
-    ::bind_textdomain_codeset(Domain, "UTF-8");
+    for (const char* domain : {Domain, HelpDomain}) {
+        ::bindtextdomain(domain, folder != nullptr ? folder : ROVIK_LOCALE_DIR);
+        ::bind_textdomain_codeset(domain, "UTF-8");
+    }
     if (!Russian)
         SetTranslator(TranslateCoreText);
     // The C library's "12/13/26" reads wrongly in both languages.
@@ -92,6 +95,12 @@ std::wstring Tr(const wchar_t* russian) {
     const std::string key = ToUtf8(russian);
     const char* translated = ::dgettext(Domain, key.c_str());
     return translated == key.c_str() ? std::wstring(russian) : FromUtf8(translated);
+}
+
+std::string HelpText(const std::string& english) {
+    if (!Russian || english.empty())
+        return english;
+    return ::dgettext(HelpDomain, english.c_str());
 }
 
 } // namespace rovik::cli

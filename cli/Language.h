@@ -3,7 +3,8 @@
 // rovik speaks one language per run: Russian under a Russian locale, English
 // otherwise (C, POSIX and every other language). Its texts, like the core's, are
 // written in Russian, as the Windows program shows them; po/en.po holds their
-// English, compiled at build time into rovik.mo. The catalog is looked up in
+// English, compiled at build time into rovik.mo. The help is the other way
+// round (see HelpText). The catalog is looked up in
 // TEXTDOMAINDIR when that is set (the build tree's locale folder, for tests and
 // an uninstalled rovik), else in the installed locale folder.
 
@@ -23,5 +24,10 @@ std::wstring Tr(const wchar_t* russian);
 inline std::wstring Tr(const std::wstring& russian) {
     return Tr(russian.c_str());
 }
+
+// rovik's own help and usage texts are written in English, as a command-line
+// tool's are; po/help/ru.po gives their Russian (catalog rovik-help). The
+// English text itself outside Russian, or when the catalog lacks it.
+std::string HelpText(const std::string& english);
 
 } // namespace rovik::cli

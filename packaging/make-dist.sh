@@ -59,10 +59,10 @@ install -m 755 -s "$rovik" "$deb/usr/bin/rovik"
 sed "s/@VERSION@/$version/" "$here/rovik.1" | gzip -9n >"$deb/usr/share/man/man1/rovik.1.gz"
 "$here/make-completion.sh" "$rovik" >"$deb/usr/share/bash-completion/completions/rovik"
 install -m 644 "$here/70-rovik-15.rules" "$deb/usr/lib/udev/rules.d/"
-# rovik's English (its texts are written in Russian).
-for mo in "$release"/locale/*/LC_MESSAGES/rovik.mo; do
+# rovik's English (its texts are written in Russian) and its help's Russian.
+for mo in "$release"/locale/*/LC_MESSAGES/rovik*.mo; do
     language=$(basename "$(dirname "$(dirname "$mo")")")
-    install -D -m 644 "$mo" "$deb/usr/share/locale/$language/LC_MESSAGES/rovik.mo"
+    install -D -m 644 "$mo" "$deb/usr/share/locale/$language/LC_MESSAGES/$(basename "$mo")"
 done
 install -m 644 "$here/debian/copyright" "$deb/usr/share/doc/rovik/"
 sed "s/@VERSION@/$version/; s/@DATE@/$(date -R -d @"$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)")/" \

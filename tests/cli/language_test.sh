@@ -113,5 +113,40 @@ has "Start time: 2023-12-31 23:59"
 run LANG=ru_RU.UTF-8 1 check mark.wav
 has "21.03.2009 07:05:00"
 
+# The help in Russian: every command's, the overview and the usage errors. A
+# text missing from the help's catalog comes out as an English sentence; the
+# synopsis, option names and examples stay as they are typed.
+english_sentences() {
+    sed -e '/^\(Example\|Пример\):/,/^$/d' -e '/^\(Usage\|Использование\):/d' -e '/^  rovik /d' -e 's/^  -[^ ]*\( [A-Z.]*\)\?//' \
+        -e 's/^  --[^ ]*\( [A-Z.]*\)\?//' -e 's/rovik\( [a-z][a-z0-9-]*\)*//g' <<<"$out" | grep -E '(^|[^-])\b[a-z]{2,}( [a-z]{2,})+\b'
+}
+run LANG=ru_RU.UTF-8 0 --help
+has "Использование: rovik КОМАНДА [АРГУМЕНТЫ]"
+has "Код возврата (у всех команд):"
+english_sentences && fail "English left in the Russian overview"
+names=$(LANG=C "$rovik" --help | sed -n 's/^  rovik \([a-z][a-z0-9-]*\( [a-z][a-z0-9-]*\)*\)\( .*\)\?$/\1/p')
+while IFS= read -r name; do
+    # shellcheck disable=SC2086
+    run LANG=ru_RU.UTF-8 0 help $name
+    has "Параметры:"
+    has "Код возврата:"
+    has "  -q, --quiet           выводить только ошибки"
+    english_sentences && fail "English left in the Russian help of $name"
+    # shellcheck disable=SC2086
+    run LANG=en_US.UTF-8 0 help $name
+    russian_letters | grep -v Ровик && fail "Russian in the English help of $name"
+done <<<"$names"
+run LANG=ru_RU.UTF-8 2 chek a.wav
+has "rovik: неизвестная команда 'chek'"
+has "Может быть, 'check'?"
+run LANG=ru_RU.UTF-8 2 check -q -v a.wav
+has "rovik check: --quiet и --verbose исключают друг друга"
+run LANG=ru_RU.UTF-8 2 device
+has "rovik device: какая подкоманда?"
+has "Подкоманды:"
+run LANG=ru_RU.UTF-8 2 unroll ring.rng
+has "rovik unroll: RING и OUT или RING... --to DIR"
+english_sentences && fail "English left in a Russian usage error: $out"
+
 [ "$failures" = 0 ] && echo "all passed"
 exit $((failures > 0))
