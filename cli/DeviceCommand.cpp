@@ -210,7 +210,7 @@ RecorderTime ParseClock(const std::string& text) {
     const RecorderTime time = SystemTimeToRecorderTime(wanted);
     const CalendarTime back = RecorderTimeToSystemTime(time);
     if (back.year != wanted.year || back.month != wanted.month || back.day != wanted.day)
-        throw UsageError("no such date: " + text);
+        throw UsageError(HelpText("no such date: %1", {text}));
     return time;
 }
 

@@ -103,4 +103,15 @@ std::string HelpText(const std::string& english) {
     return ::dgettext(HelpDomain, english.c_str());
 }
 
+std::string HelpText(const std::string& english, const std::vector<std::string>& values) {
+    std::string text = HelpText(english);
+    for (std::size_t i = values.size(); i-- > 0;) {
+        const std::string mark = "%" + std::to_string(i + 1);
+        for (std::size_t at = 0; (at = text.find(mark, at)) != std::string::npos;
+             at += values[i].size())
+            text.replace(at, mark.size(), values[i]);
+    }
+    return text;
+}
+
 } // namespace rovik::cli

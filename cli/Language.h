@@ -9,6 +9,7 @@
 // an uninstalled rovik), else in the installed locale folder.
 
 #include <string>
+#include <vector>
 
 namespace rovik::cli {
 
@@ -29,5 +30,8 @@ inline std::wstring Tr(const std::wstring& russian) {
 // tool's are; po/help/ru.po gives their Russian (catalog rovik-help). The
 // English text itself outside Russian, or when the catalog lacks it.
 std::string HelpText(const std::string& english);
+// The same with %1, %2, ... replaced by values after the translation, which may
+// put them in another order.
+std::string HelpText(const std::string& english, const std::vector<std::string>& values);
 
 } // namespace rovik::cli

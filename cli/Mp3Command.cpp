@@ -50,8 +50,8 @@ std::uint32_t ChosenBitrate(const std::optional<std::string>& option, std::uint3
         bitrate = static_cast<std::uint32_t>(std::stoul(text));
     }
     if (!number || PositionOfBitrate(sampleRate, bitrate) < 0) {
-        throw UsageError("--bitrate at " + std::to_string(sampleRate) + " Hz is one of " +
-                         BitrateChoices(sampleRate) + " (kbit/s)");
+        throw UsageError(HelpText("--bitrate at %1 Hz is one of %2 (kbit/s)",
+                                  {std::to_string(sampleRate), BitrateChoices(sampleRate)}));
     }
     return bitrate;
 }

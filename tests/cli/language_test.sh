@@ -147,6 +147,8 @@ has "Подкоманды:"
 run LANG=ru_RU.UTF-8 2 unroll ring.rng
 has "rovik unroll: RING и OUT или RING... --to DIR"
 english_sentences && fail "English left in a Russian usage error: $out"
+run LANG=ru_RU.UTF-8 2 device clock --set "2023-02-30 10:00:00" --port /nonexistent
+has "rovik device clock: такой даты нет: 2023-02-30 10:00:00"
 
 [ "$failures" = 0 ] && echo "all passed"
 exit $((failures > 0))
