@@ -76,8 +76,11 @@ void LayoutResizer::Apply() const {
         rule.height = AtCurrentDpi(rule.height);
         Placement p = ResizedPlacement(rule, dx, dy);
         if (positions) {
+            // A control's old picture is not carried along: a status line that
+            // moves from under a growing list would otherwise show the list's
+            // pixels (Wine left it blank when a window was maximized).
             positions = DeferWindowPos(positions, item.window, nullptr, p.x, p.y, p.width, p.height,
-                                       SWP_NOZORDER | SWP_NOACTIVATE);
+                                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
         }
     }
     if (positions) {

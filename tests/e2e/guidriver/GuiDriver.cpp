@@ -22,6 +22,7 @@
 //   focus W (the control id that has the keyboard focus in the window's thread)
 //   lines W ID (the line count of a multi-line edit)
 //   client-size W ID ("WIDTH HEIGHT") | click-at W ID X Y (client pixels, posted)
+//   item-place W ID ("X Y WIDTH HEIGHT": the control on the screen)
 //   slider W ID ("POSITION MIN MAX") | set-slider W ID POSITION (as a drag would)
 // List views, toolbars and menus (ROW and COLUMN count from 0):
 //   lv-select W ID all|none|ROW[,ROW...] (the first row also gets the focus mark)
@@ -1026,6 +1027,20 @@ int ClientSize(const Args& args) {
     });
 }
 
+// A control's rectangle on the screen.
+int ItemPlace(const Args& args) {
+    return OnItem(args, [](HWND item) {
+        RECT rect{};
+        if (!GetWindowRect(item, &rect)) {
+            return 1;
+        }
+        Say(std::to_wstring(rect.left) + L" " + std::to_wstring(rect.top) + L" " +
+            std::to_wstring(rect.right - rect.left) + L" " +
+            std::to_wstring(rect.bottom - rect.top));
+        return 0;
+    });
+}
+
 int ClickAt(const Args& args) {
     return OnItem(args, [&](HWND item) {
         LPARAM point = MAKELPARAM(Id(args[3]), Id(args[4]));
@@ -1192,6 +1207,7 @@ constexpr CommandEntry Commands[] = {
     {L"select-combo", 3, SelectCombo},
     {L"lines", 2, Lines},
     {L"client-size", 2, ClientSize},
+    {L"item-place", 2, ItemPlace},
     {L"click-at", 4, ClickAt},
     {L"slider", 2, Slider},
     {L"set-slider", 3, SetSlider},

@@ -444,6 +444,15 @@ scenario_files_persisted() {
     expect_window "$FM"
     wait_answer 30 1 zoomed "$FM" || e2e_fail "not maximized (designed $designed)"
     e2e_shot files-maximized
+    # The status line moved from under the list as it grew: it shows its text,
+    # not the picture it had before.
+    must item-place "$FM" 1076
+    local x y w h
+    read -r x y w h <<< "$DRV"
+    local darkest
+    darkest=$(convert "$E2E_SHOTS/files-maximized.png" -crop "${w}x${h}+$x+$y" -colorspace gray \
+        -format "%[fx:int(minima*100)]" info:)
+    [ "$darkest" -lt 40 ] || e2e_fail "the status line is blank when maximized ($DRV, darkest $darkest%)"
     fm_close
 }
 
