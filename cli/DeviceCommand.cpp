@@ -106,7 +106,7 @@ std::optional<std::string> ChosenPin() {
             pin->pop_back();
         if (pin->empty() || pin->size() > PinMaxLength ||
             pin->find_first_not_of("0123456789") != std::string::npos)
-            throw FormattedException(L"%ls\nВ файле нет PIN-кода: ожидается строка из 1–8 цифр.",
+            throw FormattedException(L"%ls\nВ файле нет ПИН-кода: ожидается строка из 1–8 цифр.",
                                      PathFromNative(*pinFile).c_str());
         return pin;
     }

@@ -129,7 +129,7 @@ expect ru_RU.UTF-8 0 "*" env ROVIK_PIN=4321 "$rovik" device info --port "$work/p
 printf '4321\n' >"$work/pin"
 expect ru_RU.UTF-8 0 "*" "$rovik" device info --port "$work/pinned" --pin-file "$work/pin"
 printf 'four\n' >"$work/badpin"
-expect ru_RU.UTF-8 3 "rovik: device info: $work/badpin: В файле нет PIN-кода: ожидается строка из 1–8 цифр." \
+expect ru_RU.UTF-8 3 "rovik: device info: $work/badpin: В файле нет ПИН-кода: ожидается строка из 1–8 цифр." \
     "$rovik" device info --port "$work/pinned" --pin-file "$work/badpin"
 expect ru_RU.UTF-8 2 "*" env ROVIK_PIN=12a "$rovik" device info --port "$work/pinned"
 
