@@ -16,23 +16,14 @@ work=$(mktemp -d /tmp/rovik-device-why-XXXXXX)
 # Another user opens ports in here too.
 chmod 755 "$work"
 failures=0
-pids=()
+# shellcheck source=simulators.sh
+source "$(dirname "$0")/simulators.sh"
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+    stop_processes
     rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# start NAME ARGS...: a simulator linked at $work/NAME
-start() {
-    local name=$1
-    shift
-    "$simulator" "$@" "$work/$name" >"$work/$name.out" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do [ -L "$work/$name" ] && return; sleep 0.05; done
-    fail "simulator $name did not start"
-}
 
 # expect LANG STATUS PATTERN COMMAND...: the status, and the whole output is one
 # line matching the glob PATTERN (so no other line, no stale system text beside it).

@@ -10,9 +10,10 @@ embed=$(realpath "$3")
 simulator=$(realpath "$4")
 schema="$(dirname "$(realpath "$0")")/json_schema.py"
 work=$(mktemp -d /tmp/rovik-json-XXXXXX)
-pids=()
+# shellcheck source=simulators.sh
+source "$(dirname "$0")/simulators.sh"
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+    stop_processes
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -74,10 +75,8 @@ value '[(x["file"], x["verdict"]) for x in r] == [("signed.wav", "authentic"), (
 value '"reason" in r[1] and "reason" not in r[0]'
 
 # The recorder's commands against the simulator.
-"$simulator" --serial 4711 --version 1.3.9 --battery 77 --clock 3900000000 \
-    --timer "1:5,3900000000,3600,86400" "$work/port" >sim.out 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -L "$work/port" ] && break; sleep 0.05; done
+start port --serial 4711 --version 1.3.9 --battery 77 --clock 3900000000 \
+    --timer "1:5,3900000000,3600,86400"
 conforms 0 device device info --json --port port
 value 'r[0]["serialNumber"] == 4711 and r[0]["clock"].startswith("2023-08-02T")'
 conforms 0 clock device clock --json --port port

@@ -12,9 +12,10 @@ embed=$(realpath "$3")
 simulator=$(realpath "$4")
 export TEXTDOMAINDIR=$(realpath "$5")
 work=$(mktemp -d /tmp/rovik-language-XXXXXX)
-pids=()
+# shellcheck source=simulators.sh
+source "$(dirname "$0")/simulators.sh"
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+    stop_processes
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -69,9 +70,7 @@ has "Cannot open the file"
 "$fixture" ring.rng --ring-start 8080 --seconds 2 >/dev/null
 "$embed" mark.wav --audio silence --bytes 20480 --flip 5631 --time 3446607900 >/dev/null
 printf 'x' >empty.dsg
-"$simulator" --serial 4711 --pin 4321 --timer "1:5,3900000000,3600,86400" "$work/port" >sim.out 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -L "$work/port" ] && break; sleep 0.05; done
+start port --serial 4711 --pin 4321 --timer "1:5,3900000000,3600,86400"
 while read -r status command; do
     run LANG=en_US.UTF-8 "$status" $command
     russian_letters >/dev/null

@@ -12,24 +12,15 @@ rovik="$build/cli/rovik"
 simulator="$build/tools/recsim/rovik-recsim"
 work=$(mktemp -d /tmp/rovik-device-XXXXXX)
 failures=0
-pids=()
+# shellcheck source=../cli/simulators.sh
+source "$(dirname "$0")/../cli/simulators.sh"
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null; wait "$pid" 2> /dev/null; done
+    stop_processes
     rm -rf "$work"
 }
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# start NAME ARGS...: a simulator linked at $work/NAME
-start() {
-    local name=$1
-    shift
-    "$simulator" "$@" "$work/$name" > "$work/$name.out" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do [ -L "$work/$name" ] && return; sleep 0.05; done
-    fail "simulator $name did not start"
-}
 
 # run EXPECTED_STATUS ARGS...: rovik's output in $out, never longer than 10 s
 run() {
