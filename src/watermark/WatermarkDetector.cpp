@@ -252,9 +252,10 @@ constexpr std::uint32_t ReadAheadBytes = 256 * 1024;
 // without the read-ahead and what was found before it stands.
 class DataReader {
 public:
+    // The file is at the data's first byte.
     DataReader(RandomAccessFile& file, std::uint32_t dataSize)
-        : file_(file), buffer_(std::make_unique<std::uint8_t[]>(ReadAheadBytes)),
-          unread_(dataSize) {}
+        : file_(file), pieceBytes_(PieceBytes(file, dataSize)),
+          buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(pieceBytes_)), unread_(dataSize) {}
 
     // Like RandomAccessFile::Read: fewer bytes only at the end of the file.
     std::uint32_t Read(std::uint8_t* out, std::uint32_t count) {
@@ -267,6 +268,18 @@ public:
     }
 
 private:
+    // A short file, or one whose header claims more than it holds, needs no
+    // piece larger than its bytes: the buffer is neither allocated nor cleared
+    // in full for it. At least a window, so that a file still growing is read
+    // on in pieces as before; which bytes the scan sees does not depend on the
+    // piece size.
+    static std::uint32_t PieceBytes(RandomAccessFile& file, std::uint32_t dataSize) {
+        const std::int64_t held = std::max<std::int64_t>(file.Size64() - file.Tell64(), 0);
+        const auto atLeast = static_cast<std::uint32_t>(std::max<std::int64_t>(
+            std::min<std::int64_t>(held, ReadAheadBytes), MaxWatermarkWindow));
+        return std::min({ReadAheadBytes, dataSize, atLeast});
+    }
+
     std::uint32_t Take(std::uint8_t* out, std::uint32_t count) {
         const std::uint32_t taken = std::min(count, end_ - begin_);
         std::memcpy(out, buffer_.get() + begin_, taken);
@@ -276,7 +289,7 @@ private:
 
     // False at the end of the file or the data, or when the piece failed.
     bool Fill() {
-        const std::uint32_t wanted = std::min(ReadAheadBytes, unread_);
+        const std::uint32_t wanted = std::min(pieceBytes_, unread_);
         if (wanted == 0)
             return false;
         const std::int64_t start = file_.Tell64();
@@ -295,6 +308,7 @@ private:
     }
 
     RandomAccessFile& file_;
+    const std::uint32_t pieceBytes_;
     const std::unique_ptr<std::uint8_t[]> buffer_;
     std::uint32_t begin_ = 0;
     std::uint32_t end_ = 0;
