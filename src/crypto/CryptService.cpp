@@ -41,9 +41,13 @@ void ByteBuffer::Free() noexcept {
 }
 
 void WipeMemory(void* data, std::size_t size) noexcept {
-    volatile auto* p = static_cast<volatile std::uint8_t*>(data);
-    for (std::size_t i = 0; i < size; ++i)
-        p[i] = 0;
+    if (size == 0)
+        return;
+    // One memset rather than a volatile store per byte: the empty asm that
+    // "reads" the memory keeps the compiler from dropping the zeros as dead
+    // stores before a free.
+    std::memset(data, 0, size);
+    asm volatile("" : : "r"(data) : "memory");
 }
 
 void WipeText(std::wstring& text) noexcept {
