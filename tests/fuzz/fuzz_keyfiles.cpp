@@ -8,11 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
 constexpr std::uint32_t SignatureLength = 256;
 std::string folder;
+// Opened once: opening checks the folders on disk, which no input changes.
+std::optional<rovik::CryptProvider> verifyContext;
+std::optional<rovik::CryptProvider> container;
 
 bool MakeFolderIn(const char* parent) {
     std::string pattern = std::string(parent) + "/rovik-fuzz-XXXXXX";
@@ -33,6 +37,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     });
+    verifyContext.emplace(rovik::CryptProvider::OpenVerifyContext());
+    container.emplace(rovik::CryptProvider::OpenKeyContainer(L"fuzz"));
     return 0;
 }
 
@@ -43,17 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size != 0)
         std::memcpy(blob.Data(), data, size);
     try {
-        rovik::CryptProvider context = rovik::CryptProvider::OpenVerifyContext();
-        rovik::CryptHash hash(context);
+        rovik::CryptHash hash(*verifyContext);
         hash.HashData(data, static_cast<std::uint32_t>(size));
         rovik::ByteBuffer signature(SignatureLength);
         std::memset(signature.Data(), 0x5A, SignatureLength);
-        rovik::VerifySignature(context, hash, signature, blob);
+        rovik::VerifySignature(*verifyContext, hash, signature, blob);
     } catch (const rovik::Exception&) {
     }
     try {
-        rovik::CryptProvider container = rovik::CryptProvider::OpenKeyContainer(L"fuzz");
-        rovik::ImportPrivateKey(container, blob, L"");
+        rovik::ImportPrivateKey(*container, blob, L"");
     } catch (const rovik::Exception&) {
     }
     return 0;
