@@ -8,8 +8,16 @@
 #include "recordings/Repair.h"
 
 #include <algorithm>
+#include <string_view>
 
 using namespace rovik;
+
+namespace {
+
+constexpr std::size_t RiffSizeField = 4;
+constexpr std::size_t FieldBytes = 4;
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     MemoryFile file(L"in.wav", data, size);
@@ -23,23 +31,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         repaired = RepairRecording(entry, file);
     } catch (const Exception&) {
     }
-    const std::string after(file.Bytes().begin(), file.Bytes().end());
+    const std::string_view before(reinterpret_cast<const char*>(data), size);
+    std::string after(file.Bytes().begin(), file.Bytes().end());
     fuzz::Check(after.size() == size);
-    std::size_t first = size, last = 0, outside = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (static_cast<std::uint8_t>(after[i]) == data[i])
-            continue;
-        if (i >= 4 && i < 8)
-            continue;
-        ++outside;
-        first = std::min(first, i);
-        last = i;
-    }
     if (!repaired) {
-        fuzz::Check(after == std::string(reinterpret_cast<const char*>(data), size));
-    } else {
-        fuzz::Check(outside == 0 || last - first < 4);
-        fuzz::Check(!entry.Has(FileEntry::Unfinished));
+        fuzz::Check(after == before);
+        return 0;
     }
+    fuzz::Check(!entry.Has(FileEntry::Unfinished));
+    // Beside the RIFF size, the bytes that changed lie within one 4-byte field.
+    // (Whole-string comparisons: a loop over every byte would cost more than the
+    // repair itself.)
+    if (size > RiffSizeField)
+        after.replace(RiffSizeField, FieldBytes, before.substr(RiffSizeField, FieldBytes));
+    const std::size_t first = static_cast<std::size_t>(
+        std::mismatch(after.begin(), after.end(), before.begin()).first - after.begin());
+    fuzz::Check(first + FieldBytes >= size || std::string_view(after).substr(first + FieldBytes) ==
+                                                  before.substr(first + FieldBytes));
     return 0;
 }
