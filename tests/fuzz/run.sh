@@ -16,7 +16,7 @@ status=0
 max_len() {
     case $1 in
     entry_info | wave_file_info | repair | unroll_ring) echo 1024 ;;
-    keyfiles) echo 4096 ;;
+    public_key | private_key) echo 4096 ;;
     watermark) echo 4688 ;;
     *) echo 4096 ;;
     esac
@@ -26,6 +26,8 @@ for target in "$build"/tests/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
     name=${name#fuzz_}
+    # A program left in the build tree by a target that has since gone.
+    [ -f "$here/fuzz_$name.cpp" ] || continue
     corpus="$here/corpus/$name"
     work="$build/fuzz-work/$name"
     mkdir -p "$corpus" "$work"

@@ -1,5 +1,7 @@
-// Key files from outside: any bytes as a public key file for a signature check
-// and as a private key file to import must end in a verdict or a refusal.
+// A private key file from outside: any bytes imported under the empty password
+// end in a replaced key pair or a refusal.
+// (Public key files have their own target: a key file of one kind is never one
+// of the other, and each parser gets the whole time on inputs of its kind.)
 
 #include "base/Errors.h"
 #include "crypto/CryptService.h"
@@ -12,10 +14,8 @@
 #include <string>
 
 namespace {
-constexpr std::uint32_t SignatureLength = 256;
 std::string folder;
 // Opened once: opening checks the folders on disk, which no input changes.
-std::optional<rovik::CryptProvider> verifyContext;
 std::optional<rovik::CryptProvider> container;
 
 bool MakeFolderIn(const char* parent) {
@@ -37,7 +37,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     });
-    verifyContext.emplace(rovik::CryptProvider::OpenVerifyContext());
     container.emplace(rovik::CryptProvider::OpenKeyContainer(L"fuzz"));
     return 0;
 }
@@ -48,14 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rovik::ByteBuffer blob(static_cast<std::uint32_t>(size));
     if (size != 0)
         std::memcpy(blob.Data(), data, size);
-    try {
-        rovik::CryptHash hash(*verifyContext);
-        hash.HashData(data, static_cast<std::uint32_t>(size));
-        rovik::ByteBuffer signature(SignatureLength);
-        std::memset(signature.Data(), 0x5A, SignatureLength);
-        rovik::VerifySignature(*verifyContext, hash, signature, blob);
-    } catch (const rovik::Exception&) {
-    }
     try {
         rovik::ImportPrivateKey(*container, blob, L"");
     } catch (const rovik::Exception&) {
