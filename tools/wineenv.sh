@@ -110,6 +110,9 @@ start() {
     {
         echo "export WINEPREFIX=\"$state/prefix\""
         echo "export DISPLAY=\"$display\""
+        # The shell's recycle bin (and Wine's menu entries) stay in here, not
+        # among the user's own files.
+        echo "export XDG_DATA_HOME=\"$state/data\""
         env_lines
     } > "$state/env"
     echo "$pids" > "$state/pids"

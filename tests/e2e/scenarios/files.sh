@@ -570,8 +570,14 @@ scenario_files_shell() {
     must keys "$FM" $FM_LIST $VK_DELETE
     fm_shell_confirm delete
     local tries=100
-    while [ -e "$dir/данные.bin" ] && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+    # The shell moves the files to the recycle bin one after the other.
+    while { [ -e "$dir/данные.bin" ] || [ -e "$dir/заметки.txt" ]; } && [ $tries -gt 0 ]; do
+        sleep 0.1
+        tries=$((tries - 1))
+    done
     [ ! -e "$dir/данные.bin" ] && [ ! -e "$dir/заметки.txt" ] || e2e_fail "the files were not deleted"
+    compgen -G "$XDG_DATA_HOME/Trash/files/данные.bin*" > /dev/null ||
+        e2e_fail "the deleted file is not in the recycle bin"
     sleep 0.3
     [[ " $(fm_names) " != *" данные.bin "* && " $(fm_names) " != *" заметки.txt "* ]] ||
         e2e_fail "deleted rows stay: $(fm_names)"
