@@ -3,6 +3,7 @@
 // (Public key files have their own target: a key file of one kind is never one
 // of the other, and each parser gets the whole time on inputs of its kind.)
 
+#include "FuzzCheck.h"
 #include "base/Errors.h"
 #include "crypto/CryptService.h"
 
@@ -42,13 +43,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > rovik::MaxBlobFileSize)
+    const std::optional<rovik::ByteBuffer> blob = rovik::fuzz::KeyFileBytes(data, size);
+    if (!blob)
         return 0;
-    rovik::ByteBuffer blob(static_cast<std::uint32_t>(size));
-    if (size != 0)
-        std::memcpy(blob.Data(), data, size);
     try {
-        rovik::ImportPrivateKey(*container, blob, L"");
+        rovik::ImportPrivateKey(*container, *blob, L"");
     } catch (const rovik::Exception&) {
     }
     return 0;

@@ -1,6 +1,7 @@
 // A public key file from outside: any bytes, given to a signature check, end
 // in a verdict or a refusal.
 
+#include "FuzzCheck.h"
 #include "base/Errors.h"
 #include "crypto/CryptService.h"
 
@@ -19,17 +20,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > rovik::MaxBlobFileSize)
+    const std::optional<rovik::ByteBuffer> blob = rovik::fuzz::KeyFileBytes(data, size);
+    if (!blob)
         return 0;
-    rovik::ByteBuffer blob(static_cast<std::uint32_t>(size));
-    if (size != 0)
-        std::memcpy(blob.Data(), data, size);
     try {
         rovik::CryptHash hash(*verifyContext);
         hash.HashData(data, static_cast<std::uint32_t>(size));
         rovik::ByteBuffer signature(SignatureLength);
         std::memset(signature.Data(), 0x5A, SignatureLength);
-        rovik::VerifySignature(*verifyContext, hash, signature, blob);
+        rovik::VerifySignature(*verifyContext, hash, signature, *blob);
     } catch (const rovik::Exception&) {
     }
     return 0;
