@@ -20,6 +20,7 @@
 #include <shellapi.h>
 #include <shlwapi.h>
 
+#include <map>
 #include <vector>
 
 namespace rovik {
@@ -152,7 +153,13 @@ protected:
     void OnOK() override;
 
 private:
-    HWND List() const { return Item(IDC_FILE_LIST); }
+    // The list is asked for on every row and notice: its handle is kept, since
+    // finding a dialog's item by id is a round trip to the window server under
+    // Wine, which made filling ten thousand rows take seconds on an idle machine.
+    HWND List() const { return list_; }
+    LRESULT SendToList(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+        return SendMessageW(list_, message, wParam, lParam);
+    }
     void StretchToRightEdge();
     void CreateColumns();
     void RestorePlacement();
@@ -198,6 +205,8 @@ private:
     void UnrollSelection(bool sign);
     void RepairSelection();
 
+    HWND list_ = nullptr;
+    std::map<std::wstring, int> iconByKind_; // lower-case extension, or "\\" for folders
     WindowIcons icons_;
     LayoutResizer layout_;
     FileToolbar toolbar_;
@@ -222,6 +231,7 @@ int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM parameter) {
 
 bool FileManagerDlg::OnInitDialog() {
     HWND window = Handle();
+    list_ = Item(IDC_FILE_LIST);
     icons_.Apply(window, ResourceModule(), IDI_MANAGER);
     StretchToRightEdge();
 
@@ -237,8 +247,8 @@ bool FileManagerDlg::OnInitDialog() {
         SHGetFileInfoW(L"", FILE_ATTRIBUTE_NORMAL, &info, sizeof(info),
                        SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES));
     DWORD extended = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_DOUBLEBUFFER;
-    SendItemMessage(IDC_FILE_LIST, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
-    SendItemMessage(IDC_FILE_LIST, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(icons));
+    SendToList(LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
+    SendToList(LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(icons));
     CreateColumns();
 
     layout_.Init(window);
@@ -276,8 +286,7 @@ void FileManagerDlg::CreateColumns() {
             Section, ValueName(ColumnWidthValue, static_cast<unsigned>(column)).c_str(),
             NoStoredValue));
         lvc.iSubItem = column;
-        SendItemMessage(IDC_FILE_LIST, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column),
-                        reinterpret_cast<LPARAM>(&lvc));
+        SendToList(LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&lvc));
     }
 }
 
@@ -308,8 +317,8 @@ void FileManagerDlg::RestorePlacement() {
 
 void FileManagerDlg::SavePlacement() {
     for (int column = 0; column < EntryColumnCount; ++column) {
-        auto width = static_cast<std::uint32_t>(
-            SendItemMessage(IDC_FILE_LIST, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column)));
+        auto width =
+            static_cast<std::uint32_t>(SendToList(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column)));
         WriteProfileNumber(
             Section, ValueName(ColumnWidthValue, static_cast<unsigned>(column)).c_str(), width);
     }
@@ -336,14 +345,13 @@ void FileManagerDlg::Navigate(const std::wstring& folder) {
     readOnlyVolume_ = IsReadOnlyVolume(folder_);
     SetItemText(IDC_FOLDER_PATH, folder_);
 
-    HWND list = List();
     KillTimer(Handle(), ReadTimer);
     {
-        RedrawPause pause(list);
-        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+        RedrawPause pause(list_);
+        SendToList(LVM_DELETEALLITEMS, 0, 0);
         chain_.Clear();
         const std::vector<FoundEntry> listing = ListFolder(folder_);
-        SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(listing.size()), 0);
+        SendToList(LVM_SETITEMCOUNT, static_cast<WPARAM>(listing.size()), 0);
         int index = 0;
         for (const FoundEntry& found : listing) {
             InsertRow(chain_.PushFront(FileEntry::FromFound(found)), index++);
@@ -367,7 +375,7 @@ void FileManagerDlg::InsertRow(FileEntry& entry, int index) {
     item.pszText = LPSTR_TEXTCALLBACKW;
     item.iImage = I_IMAGECALLBACK;
     item.lParam = reinterpret_cast<LPARAM>(&entry);
-    SendMessageW(List(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    SendToList(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
 
 void FileManagerDlg::ReadStep() {
@@ -394,14 +402,14 @@ void FileManagerDlg::ReadStep() {
         return;
     }
     KillTimer(Handle(), ReadTimer);
-    int rows = static_cast<int>(SendItemMessage(IDC_FILE_LIST, LVM_GETITEMCOUNT));
+    int rows = static_cast<int>(SendToList(LVM_GETITEMCOUNT));
     if (rows > 1 && !IsListingColumn(sortColumn_)) {
         SortEntries();
     }
-    int focused = static_cast<int>(
-        SendItemMessage(IDC_FILE_LIST, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    int focused =
+        static_cast<int>(SendToList(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
     if (focused >= 0) {
-        SendItemMessage(IDC_FILE_LIST, LVM_ENSUREVISIBLE, static_cast<WPARAM>(focused), FALSE);
+        SendToList(LVM_ENSUREVISIBLE, static_cast<WPARAM>(focused), FALSE);
     } else {
         FocusRow(0);
     }
@@ -412,11 +420,21 @@ void FileManagerDlg::LookUpIcon(FileEntry& entry) {
     if (!FitsPathLimit(folder_, entry.name)) {
         return;
     }
+    // The shell is not asked to open the file, so the icon follows from the
+    // name's extension and whether it is a folder alone; asking once per kind
+    // spares a registry walk per row.
+    std::wstring kind = entry.IsDirectory() ? L"\\" : PathFindExtensionW(entry.name.c_str());
+    CharLowerBuffW(kind.data(), static_cast<DWORD>(kind.size()));
+    if (const auto known = iconByKind_.find(kind); known != iconByKind_.end()) {
+        entry.icon = known->second;
+        return;
+    }
     SHFILEINFOW info{};
     const std::wstring path = JoinFolderAndName(folder_, entry.name);
     if (SHGetFileInfoW(path.c_str(), entry.attributes, &info, sizeof(info),
                        SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES)) {
         entry.icon = info.iIcon;
+        iconByKind_.emplace(std::move(kind), info.iIcon);
     }
 }
 
@@ -424,7 +442,7 @@ FileEntry* FileManagerDlg::EntryAt(int row) const {
     LVITEMW item{};
     item.mask = LVIF_PARAM;
     item.iItem = row;
-    if (!SendMessageW(List(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) {
+    if (!SendToList(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) {
         return nullptr;
     }
     return reinterpret_cast<FileEntry*>(item.lParam);
@@ -434,20 +452,19 @@ int FileManagerDlg::RowOf(const FileEntry* entry) const {
     LVFINDINFOW find{};
     find.flags = LVFI_PARAM;
     find.lParam = reinterpret_cast<LPARAM>(entry);
-    return static_cast<int>(SendMessageW(List(), LVM_FINDITEMW, static_cast<WPARAM>(-1),
-                                         reinterpret_cast<LPARAM>(&find)));
+    return static_cast<int>(
+        SendToList(LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
 }
 
 void FileManagerDlg::FocusRow(int row) {
-    if (row < 0 || row >= static_cast<int>(SendItemMessage(IDC_FILE_LIST, LVM_GETITEMCOUNT))) {
+    if (row < 0 || row >= static_cast<int>(SendToList(LVM_GETITEMCOUNT))) {
         return;
     }
     LVITEMW item{};
     item.stateMask = LVIS_FOCUSED;
     item.state = LVIS_FOCUSED;
-    SendItemMessage(IDC_FILE_LIST, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
-                    reinterpret_cast<LPARAM>(&item));
-    SendItemMessage(IDC_FILE_LIST, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    SendToList(LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    SendToList(LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
 }
 
 void FileManagerDlg::RefreshChanged() {
@@ -455,7 +472,7 @@ void FileManagerDlg::RefreshChanged() {
     for (const FileEntry* changed : plan.changed) {
         int row = RowOf(changed);
         if (row >= 0) {
-            SendItemMessage(IDC_FILE_LIST, LVM_DELETEITEM, static_cast<WPARAM>(row));
+            SendToList(LVM_DELETEITEM, static_cast<WPARAM>(row));
         }
         chain_.Remove(changed);
     }
@@ -463,30 +480,29 @@ void FileManagerDlg::RefreshChanged() {
         FileEntry& entry = chain_.PushFront(FileEntry::FromFound(found));
         ReadEntryInfo(entry, folder_);
         LookUpIcon(entry);
-        InsertRow(entry, static_cast<int>(SendItemMessage(IDC_FILE_LIST, LVM_GETITEMCOUNT)));
+        InsertRow(entry, static_cast<int>(SendToList(LVM_GETITEMCOUNT)));
     }
 }
 
 void FileManagerDlg::DropVanished() {
-    int row = static_cast<int>(
-        SendItemMessage(IDC_FILE_LIST, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    int row = static_cast<int>(SendToList(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
     while (row >= 0) {
         FileEntry* entry = EntryAt(row);
         if (entry && !PathFileExistsW(JoinFolderAndName(folder_, entry->name).c_str())) {
-            SendItemMessage(IDC_FILE_LIST, LVM_DELETEITEM, static_cast<WPARAM>(row));
+            SendToList(LVM_DELETEITEM, static_cast<WPARAM>(row));
             chain_.Remove(entry);
             row -= 1; // the next row took this one's place
         }
-        row = static_cast<int>(SendItemMessage(IDC_FILE_LIST, LVM_GETNEXTITEM,
-                                               static_cast<WPARAM>(row), LVNI_SELECTED));
+        row =
+            static_cast<int>(SendToList(LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED));
     }
 }
 
 std::vector<int> FileManagerDlg::SelectedRows() const {
     std::vector<int> rows;
     int row = -1;
-    while ((row = static_cast<int>(SendItemMessage(
-                IDC_FILE_LIST, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED))) >= 0) {
+    while ((row = static_cast<int>(
+                SendToList(LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED))) >= 0) {
         rows.push_back(row);
     }
     return rows;
@@ -544,13 +560,12 @@ void FileManagerDlg::UpdateStatus() {
 }
 
 void FileManagerDlg::SortEntries() {
-    SendItemMessage(IDC_FILE_LIST, LVM_SORTITEMS,
-                    static_cast<WPARAM>(PackSortParameter(sortColumn_, sortOrder_)),
-                    reinterpret_cast<LPARAM>(CompareRows));
+    SendToList(LVM_SORTITEMS, static_cast<WPARAM>(PackSortParameter(sortColumn_, sortOrder_)),
+               reinterpret_cast<LPARAM>(CompareRows));
 }
 
 void FileManagerDlg::ShowSortInHeader() {
-    HWND header = reinterpret_cast<HWND>(SendItemMessage(IDC_FILE_LIST, LVM_GETHEADER));
+    HWND header = reinterpret_cast<HWND>(SendToList(LVM_GETHEADER));
     for (int column = 0; column < EntryColumnCount; ++column) {
         HDITEMW item{};
         item.mask = HDI_FORMAT;
@@ -563,7 +578,7 @@ void FileManagerDlg::ShowSortInHeader() {
         SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(column),
                      reinterpret_cast<LPARAM>(&item));
     }
-    SendItemMessage(IDC_FILE_LIST, LVM_SETSELECTEDCOLUMN, static_cast<WPARAM>(sortColumn_));
+    SendToList(LVM_SETSELECTEDCOLUMN, static_cast<WPARAM>(sortColumn_));
     InvalidateRect(List(), nullptr, FALSE);
 }
 
@@ -606,8 +621,8 @@ void FileManagerDlg::EnterRow(int row) {
 void FileManagerDlg::OnOK() {
     HWND focus = GetFocus();
     if (focus == List()) {
-        int row = static_cast<int>(
-            SendItemMessage(IDC_FILE_LIST, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+        int row =
+            static_cast<int>(SendToList(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
         if (row >= 0) {
             EnterRow(row);
         }
@@ -720,8 +735,7 @@ void FileManagerDlg::OnListKey(WORD key) {
             LVITEMW item{};
             item.stateMask = LVIS_SELECTED;
             item.state = LVIS_SELECTED;
-            SendItemMessage(IDC_FILE_LIST, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
-                            reinterpret_cast<LPARAM>(&item));
+            SendToList(LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
             UpdateStatus();
         }
         break;
@@ -933,7 +947,7 @@ void FileManagerDlg::RepairSelection() {
         if (sortColumn_ == ColumnDuration) {
             SortEntries();
         } else {
-            SendItemMessage(IDC_FILE_LIST, LVM_UPDATE, static_cast<WPARAM>(rows.front()));
+            SendToList(LVM_UPDATE, static_cast<WPARAM>(rows.front()));
         }
     }
     UpdateStatus();
