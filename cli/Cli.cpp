@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include "base/Errors.h"
 #include "base/Unicode.h"
 
 #include <algorithm>
@@ -56,6 +57,23 @@ int WorseStatus(int a, int b) {
         if (a == status || b == status)
             return status;
     return ExitSuccess;
+}
+
+int ForEachFile(const std::vector<std::string>& names,
+                const std::function<int(const std::string&)>& one) {
+    int status = ExitSuccess;
+    for (const std::string& name : names) {
+        int result = ExitFailure;
+        try {
+            result = one(name);
+        } catch (const Exception& e) {
+            PrintError(e.Message());
+        }
+        status = WorseStatus(status, result);
+        if (status == ExitInterrupted)
+            break;
+    }
+    return status;
 }
 
 void RefuseStdin(const std::vector<std::string>& names) {

@@ -84,6 +84,11 @@ void AddValueOption(CLI::App& app, const std::string& names, std::optional<std::
 enum class Verbosity { Quiet, Normal, Verbose };
 Verbosity CurrentVerbosity();
 
+// Runs one over each name in turn: a failure (an Exception) is named on stderr
+// and the others still run; returns the worst status, cut short by Ctrl+C.
+int ForEachFile(const std::vector<std::string>& names,
+                const std::function<int(const std::string&)>& one);
+
 // "-" names stdin elsewhere; files read out of order (recordings, signed
 // files) cannot come from a pipe, so it is refused as a UsageError.
 void RefuseStdin(const std::vector<std::string>& names);

@@ -213,19 +213,8 @@ int RunMp3() {
     InstallInterruptHandler();
     if (names.size() == 1)
         return ConvertOne(names[0], output);
-    int status = ExitSuccess;
-    for (const std::string& name : names) {
-        int result = ExitFailure;
-        try {
-            result = ConvertOne(name, std::nullopt);
-        } catch (const Exception& e) {
-            PrintError(e.Message());
-        }
-        status = WorseStatus(status, result);
-        if (status == ExitInterrupted)
-            break;
-    }
-    return status;
+    return ForEachFile(names,
+                       [](const std::string& name) { return ConvertOne(name, std::nullopt); });
 }
 
 void Define(CLI::App& app) {

@@ -79,26 +79,16 @@ int UnrollOne(const std::string& name, const std::wstring& out) {
 // file: the second is refused rather than replacing the first's result.
 int UnrollIntoFolder() {
     const std::wstring target = PathFromNative(*folder);
-    int status = ExitSuccess;
     std::set<std::wstring> written;
-    for (const std::string& name : names) {
+    return ForEachFile(names, [&](const std::string& name) {
         const std::wstring out =
             CombinePath(target, NameWithoutExtension(FileNamePart(PathFromNative(name))) + L".wav");
-        int result = ExitFailure;
         if (!written.insert(out).second) {
             PrintError(out + Tr(L"\nВ этот файл уже развёрнуто другое кольцо."));
-        } else {
-            try {
-                result = UnrollOne(name, out);
-            } catch (const Exception& e) {
-                PrintError(e.Message());
-            }
+            return ExitFailure;
         }
-        status = WorseStatus(status, result);
-        if (status == ExitInterrupted)
-            break;
-    }
-    return status;
+        return UnrollOne(name, out);
+    });
 }
 
 int RunUnroll() {
